@@ -1,0 +1,154 @@
+#include "System/Foundation/Data.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "System/Foundation/Error.h"
+#include "System/Foundation/URL.h"
+
+namespace sys {
+
+namespace {
+
+Error readError(int err, const std::string& path) {
+    long code = NSFileReadUnknownError;
+    if (err == ENOENT || err == ENOTDIR) code = NSFileReadNoSuchFileError;
+    else if (err == EACCES || err == EPERM) code = NSFileReadNoPermissionError;
+    return Error(NSCocoaErrorDomain, code,
+                 {{NSLocalizedDescriptionKey,
+                   "The file \u201c" + URL::fileURLWithPath(path).lastPathComponent() +
+                       "\u201d couldn\u2019t be opened: " + std::strerror(err)},
+                  {NSFilePathErrorKey, path}});
+}
+
+Error writeError(int err, const std::string& path) {
+    long code = NSFileWriteUnknownError;
+    if (err == EACCES || err == EPERM || err == EROFS) code = NSFileWriteNoPermissionError;
+    else if (err == ENOSPC || err == EDQUOT) code = NSFileWriteOutOfSpaceError;
+    else if (err == ENOENT || err == ENOTDIR) code = NSFileNoSuchFileError;
+    return Error(NSCocoaErrorDomain, code,
+                 {{NSLocalizedDescriptionKey,
+                   "The file \u201c" + URL::fileURLWithPath(path).lastPathComponent() +
+                       "\u201d couldn\u2019t be saved: " + std::strerror(err)},
+                  {NSFilePathErrorKey, path}});
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t count) {
+    auto p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = ::write(fd, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+Data::Data(const void* bytes, std::size_t count)
+    : bytes_(static_cast<const std::uint8_t*>(bytes),
+             static_cast<const std::uint8_t*>(bytes) + count) {}
+
+void Data::append(const void* bytes, std::size_t count) {
+    auto p = static_cast<const std::uint8_t*>(bytes);
+    bytes_.insert(bytes_.end(), p, p + count);
+}
+
+Data Data::contentsOf(const URL& url, std::size_t maxBytes) {
+    const std::string path = url.path();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw readError(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw readError(err, path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw readError(EISDIR, path);
+    }
+    Data data;
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes)
+        data.bytes_.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw readError(err, path);
+        }
+        if (n == 0) break;
+        if (data.count() + static_cast<std::size_t>(n) > maxBytes) {
+            ::close(fd);
+            throw Error(NSCocoaErrorDomain, NSFileReadTooLargeError,
+                        {{NSLocalizedDescriptionKey, "The file is too large: " + path},
+                         {NSFilePathErrorKey, path}});
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+void Data::write(const URL& url, WritingOptions options) const {
+    const std::string path = url.path();
+    if (options == WritingOptions::atomic) {
+        writeFileAtomically(path, bytes(), count());
+        return;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw writeError(errno, path);
+    if (!writeAll(fd, bytes(), count())) {
+        int err = errno;
+        ::close(fd);
+        throw writeError(err, path);
+    }
+    if (::close(fd) != 0) throw writeError(errno, path);
+}
+
+void writeFileAtomically(const std::string& path, const void* bytes, std::size_t count,
+                         unsigned mode) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = dir + "/." + name + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) throw writeError(errno, path);
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw writeError(err, path);
+    };
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail(errno);
+    if (!writeAll(fd, bytes, count)) fail(errno);
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw writeError(err, path);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw writeError(err, path);
+    }
+    // The rename itself is durable only once the folder is flushed.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace sys

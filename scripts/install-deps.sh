@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need; packages already present are
+# left alone, so a second run costs one dpkg query.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config file python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libvips-dev libplist-dev nlohmann-json3-dev libcurl4-openssl-dev uuid-dev
+  libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,55 @@
+#include "tests/support/TempHome.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace corvale::test {
+
+namespace {
+const char* const kVars[5] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                              "XDG_RUNTIME_DIR"};
+const char* const kSubdirs[5] = {"", ".local/share", ".config", ".cache", "run"};
+}  // namespace
+
+void TempHome::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvale-home-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    home_ = pattern;
+    for (int i = 0; i < 5; ++i) {
+        const char* old = std::getenv(kVars[i]);
+        hadEnv_[i] = old != nullptr;
+        savedEnv_[i] = old ? old : "";
+        auto dir = home_ / kSubdirs[i];
+        std::filesystem::create_directories(dir);
+        if (i == 4) std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        setenv(kVars[i], dir.c_str(), 1);
+    }
+}
+
+void TempHome::TearDown() {
+    for (int i = 0; i < 5; ++i) {
+        if (hadEnv_[i]) setenv(kVars[i], savedEnv_[i].c_str(), 1);
+        else unsetenv(kVars[i]);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+}
+
+std::filesystem::path TempHome::writeFile(const std::string& relative,
+                                          const std::string& contents) const {
+    auto path = home_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+}
+
+std::filesystem::path fixture(const std::string& relative) {
+#ifdef CORVALE_FIXTURES_DIR
+    return std::filesystem::path(CORVALE_FIXTURES_DIR) / relative;
+#else
+    return std::filesystem::path("tests/fixtures") / relative;
+#endif
+}
+
+}  // namespace corvale::test

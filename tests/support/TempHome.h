@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace corvale::test {
+
+// Gives each test a fresh home: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
+// XDG_RUNTIME_DIR point inside a temporary folder removed afterwards, so a test never touches
+// the developer's files and never depends on the order tests run in.
+class TempHome : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path& home() const { return home_; }
+    // Writes text to a file below the home, creating folders; returns its path.
+    std::filesystem::path writeFile(const std::string& relative, const std::string& contents) const;
+
+private:
+    std::filesystem::path home_;
+    std::string savedEnv_[5];
+    bool hadEnv_[5] = {};
+};
+
+// Path of a committed fixture under tests/fixtures.
+std::filesystem::path fixture(const std::string& relative);
+
+}  // namespace corvale::test
