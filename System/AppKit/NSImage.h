@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "System/AppKit/NSPasteboardWriting.h"
+#include "System/Foundation/Data.h"
+#include "System/Graphics/Geometry.h"
+#include "System/Graphics/ImageFormat.h"
+
+namespace sys {
+
+class URL;
+class ImageSource;
+
+using NSSize = CGSize;
+
+// An image made from an encoded file or bytes. It keeps the original bytes and their type, so
+// an image put on the pasteboard loses nothing, and encodes to PNG at most once. Held by
+// shared_ptr; safe to share between threads.
+class NSImage : public NSPasteboardWriting, public std::enable_shared_from_this<NSImage> {
+public:
+    // Null when the file cannot be read or is not a complete, decodable image within the
+    // image limits (truncated and damaged files included).
+    static std::shared_ptr<NSImage> contentsOf(const URL& url);
+    static std::shared_ptr<NSImage> fromData(const Data& data);
+    // An image over an already opened source (validated here; null when it does not decode).
+    static std::shared_ptr<NSImage> fromSource(std::shared_ptr<const ImageSource> source);
+
+    // Size in points: one point per pixel (72 dpi), as the picture is shown (orientation
+    // applied).
+    NSSize size() const;
+    std::uint32_t pixelsWide() const;
+    std::uint32_t pixelsHigh() const;
+
+    // The content type of the original bytes ("public.png", "public.jpeg", ...).
+    std::string sourceType() const;
+    ImageFormat sourceFormat() const;
+    // The original bytes, unchanged.
+    const Data& encodedData() const;
+    const ImageSource& source() const { return *source_; }
+
+    // PNG bytes: the original bytes when the source is PNG, else one encode, kept for later
+    // calls. nullopt when encoding fails.
+    std::optional<Data> pngData() const;
+    // The picture in another format (the original bytes when it is the source's format).
+    std::optional<Data> representation(ImageFormat format, double compressionFactor = 0.9) const;
+
+    // On a pasteboard the image offers "public.png" and its own source type.
+    std::vector<std::string> writableTypes() const override;
+    std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
+
+    explicit NSImage(std::shared_ptr<const ImageSource> source);
+
+private:
+    std::shared_ptr<const ImageSource> source_;
+    mutable std::once_flag pngOnce_;
+    mutable std::optional<Data> png_;
+};
+
+}  // namespace sys

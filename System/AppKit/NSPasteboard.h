@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "System/AppKit/NSPasteboardItem.h"
+#include "System/AppKit/NSPasteboardType.h"
+#include "System/AppKit/NSPasteboardWriting.h"
+#include "System/AppKit/PasteboardBackend.h"
+#include "System/Foundation/Data.h"
+#include "System/Foundation/Error.h"
+
+namespace sys {
+
+// A named pasteboard shared by every process of the user. Writing follows the platform's
+// rule: clearContents() (or declareTypes) takes ownership and bumps the change count; the
+// writes after it land only while no one else has cleared the pasteboard since.
+//
+// A store that cannot be used (an unsafe folder, a full disk) makes reads empty and writes
+// fail; the reason is printed once to standard error and kept in lastError().
+class NSPasteboard {
+public:
+    static constexpr const char* generalName = "general";
+
+    // The general pasteboard.
+    static NSPasteboard& general();
+    // The pasteboard with this name (the same object for the same name within a process).
+    static std::shared_ptr<NSPasteboard> withName(const std::string& name);
+    // Chooses the backend of pasteboards made from now on (the per-user store by default).
+    static void setBackendFactory(PasteboardBackendFactory factory);
+
+    NSPasteboard(std::string name, std::shared_ptr<PasteboardBackend> backend);
+
+    const std::string& name() const { return name_; }
+    int changeCount() const;
+
+    // Empties the pasteboard; returns the new change count.
+    int clearContents();
+    // Appends one item per object; true when every object was written.
+    bool writeObjects(const std::vector<NSPasteboardObject>& objects);
+    // Empties the pasteboard and declares the types of a new first item; returns the new
+    // change count.
+    int declareTypes(const std::vector<std::string>& types);
+    // Adds types to the first item (made when there is none); returns the change count, or 0
+    // when the pasteboard is no longer ours or the store failed.
+    int addTypes(const std::vector<std::string>& types);
+    // Sets the bytes of a type on the first item (which is made when there is none).
+    bool setData(const Data& data, const std::string& type);
+    bool setString(const std::string& text, const std::string& type = NSPasteboardType::string);
+
+    std::optional<Data> dataForType(const std::string& type) const;
+    std::optional<std::string> stringForType(const std::string& type) const;
+    // Every type of every item, first occurrence first.
+    std::vector<std::string> types() const;
+    std::optional<std::string> availableType(const std::vector<std::string>& types) const;
+    std::vector<std::shared_ptr<NSPasteboardItem>> pasteboardItems() const;
+
+    // The last failure of the store, null when none.
+    ErrorPtr lastError() const;
+
+private:
+    void fail(const Error& error) const;
+    std::optional<int> owned() const;
+
+    std::string name_;
+    std::shared_ptr<PasteboardBackend> backend_;
+    mutable std::mutex mutex_;
+    // The change count of our last clear: writes require the store to be still there.
+    std::optional<int> ownedCount_;
+    mutable ErrorPtr lastError_;
+    mutable bool reported_ = false;
+};
+
+}  // namespace sys

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "System/AppKit/NSPasteboardWriting.h"
+#include "System/Foundation/Data.h"
+
+namespace sys {
+
+// One item of a pasteboard: an ordered list of types, each with its bytes or, for a type
+// that was only declared, none. Items read from a pasteboard are copies: changing one does
+// not change the pasteboard.
+class NSPasteboardItem : public NSPasteboardWriting {
+public:
+    struct Entry {
+        std::string type;
+        std::optional<Data> data;
+        bool operator==(const Entry&) const = default;
+    };
+
+    NSPasteboardItem() = default;
+    explicit NSPasteboardItem(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+    std::vector<std::string> types() const;
+    const std::vector<Entry>& entries() const { return entries_; }
+    // The first of `types` the item holds.
+    std::optional<std::string> availableType(const std::vector<std::string>& types) const;
+
+    // Sets (or adds) the bytes of a type; false for an empty type name.
+    bool setData(const Data& data, const std::string& type);
+    bool setString(const std::string& text, const std::string& type);
+    std::optional<Data> dataForType(const std::string& type) const;
+    std::optional<std::string> stringForType(const std::string& type) const;
+
+    std::vector<std::string> writableTypes() const override;
+    std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
+
+    bool operator==(const NSPasteboardItem& other) const { return entries_ == other.entries_; }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+}  // namespace sys

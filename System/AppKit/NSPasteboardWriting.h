@@ -1,0 +1,41 @@
+#pragma once
+
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "System/Foundation/Data.h"
+
+namespace sys {
+
+// An object that can put itself on a pasteboard: the types it offers, best first, and the
+// bytes for each.
+class NSPasteboardWriting {
+public:
+    virtual ~NSPasteboardWriting() = default;
+    virtual std::vector<std::string> writableTypes() const = 0;
+    // nullopt when the object cannot give that type after all (an encoder failed).
+    virtual std::optional<Data> pasteboardPropertyList(const std::string& type) const = 0;
+};
+
+// One element of writeObjects(...): any writing object, or plain text (offered as
+// "public.utf8-plain-text").
+class NSPasteboardObject {
+public:
+    template <class T>
+        requires std::derived_from<T, NSPasteboardWriting>
+    NSPasteboardObject(std::shared_ptr<T> object)  // NOLINT: implicit on purpose
+        : object_(std::move(object)) {}
+    NSPasteboardObject(std::string text);  // NOLINT
+    NSPasteboardObject(const char* text) : NSPasteboardObject(std::string(text)) {}  // NOLINT
+
+    // Null for a null object pointer.
+    const std::shared_ptr<const NSPasteboardWriting>& object() const { return object_; }
+
+private:
+    std::shared_ptr<const NSPasteboardWriting> object_;
+};
+
+}  // namespace sys

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "System/AppKit/NSPasteboardItem.h"
+
+namespace sys {
+
+// What a pasteboard holds at one moment.
+struct PasteboardContents {
+    int changeCount = 0;
+    std::vector<NSPasteboardItem> items;
+};
+
+// The seam between NSPasteboard and where its contents live. Each call is one atomic change
+// or one consistent read; a failing store throws sys::Error.
+class PasteboardBackend {
+public:
+    virtual ~PasteboardBackend() = default;
+
+    virtual int changeCount() const = 0;
+    virtual PasteboardContents contents() const = 0;
+    // The bytes of the first item holding `type` with data.
+    virtual std::optional<Data> dataForType(const std::string& type) const = 0;
+
+    // Starts a new generation holding `items`; returns its change count.
+    virtual int replace(std::vector<NSPasteboardItem> items) = 0;
+    // The changes below apply only while the pasteboard is still at `changeCount` (no one has
+    // cleared it since); they return false otherwise.
+    virtual bool appendItems(int changeCount, std::vector<NSPasteboardItem> items) = 0;
+    // On item `index` (index == the item count adds a new item): adds each type not there.
+    virtual bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) = 0;
+    // On item `index` (or a new one, as above): sets the bytes of `type`, adding the type.
+    virtual bool setData(int changeCount, std::size_t index, const std::string& type,
+                         const Data& data) = 0;
+};
+
+// Makes the backend of the pasteboard with the given name.
+using PasteboardBackendFactory =
+    std::function<std::shared_ptr<PasteboardBackend>(const std::string& name)>;
+
+}  // namespace sys
