@@ -23,9 +23,12 @@ inline constexpr long NSFileReadNoSuchFileError = 260;
 inline constexpr long NSFileReadTooLargeError = 263;
 inline constexpr long NSFileWriteUnknownError = 512;
 inline constexpr long NSFileWriteNoPermissionError = 513;
+inline constexpr long NSFileWriteInvalidFileNameError = 514;
+inline constexpr long NSFileWriteFileExistsError = 516;
 inline constexpr long NSFileWriteOutOfSpaceError = 640;
 inline constexpr long NSUserCancelledError = 3072;
 inline constexpr long NSPropertyListReadCorruptError = 3840;
+inline constexpr long NSPropertyListWriteInvalidError = 3851;
 inline constexpr long NSFeatureUnsupportedError = 3328;
 
 // An error with a domain, a code and user information; thrown by operations that fail and
