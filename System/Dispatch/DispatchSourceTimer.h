@@ -38,7 +38,8 @@ public:
 
 private:
     explicit DispatchSourceTimer(DispatchQueue queue);
-    void arm();
+    // Posts the next tick if the timer is active; called with mutex_ held.
+    void armLocked();
     void fire(unsigned long generation);
 
     using Clock = std::chrono::steady_clock;

@@ -1,0 +1,304 @@
+#include "System/Dispatch/DispatchQueue.h"
+
+#include "System/Dispatch/MainQueue.h"
+#include "System/Dispatch/TimerThread.h"
+#include "System/Dispatch/WorkerPool.h"
+#include "System/Foundation/Fatal.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using detail::MainQueue;
+using detail::TimerThread;
+using detail::WorkerPool;
+
+// A serial queue drains this many blocks before it gives its worker back, so one busy
+// queue cannot hold a thread that other queues' work is waiting for.
+constexpr int serialBatch = 16;
+
+enum class Kind { main, global, serial, concurrent };
+
+const char* qosName(QoS qos) {
+    switch (qos) {
+    case QoS::background: return "background";
+    case QoS::utility: return "utility";
+    case QoS::standard: return "default";
+    case QoS::userInitiated: return "user-initiated";
+    case QoS::userInteractive: return "user-interactive";
+    }
+    return "default";
+}
+
+// Ownership of a serial queue passes from its drain to a waiting sync() caller through this.
+struct SyncHandoff {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool owned = false;
+
+    void give() {
+        {
+            std::lock_guard lock(mutex);
+            owned = true;
+        }
+        ready.notify_one();
+    }
+    void take() {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return owned; });
+    }
+};
+
+}  // namespace
+
+struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State> {
+    State(std::string label, Kind kind, QoS qos) : label(std::move(label)), kind(kind), qos(qos) {}
+
+    const std::string label;
+    const Kind kind;
+    const QoS qos;
+
+    // Serial queues only.
+    struct Item {
+        Block block;
+        std::shared_ptr<SyncHandoff> handoff;
+    };
+    std::mutex mutex;
+    std::deque<Item> items;
+    bool owned = false;  // a drain is scheduled or running, or a sync() caller holds the queue
+
+    void runBlock(const Block& block);
+    void runOnPool(Block block);
+    void scheduleDrain();
+    void drain();
+    void release();
+};
+
+namespace {
+
+// The queues whose blocks this thread is running, innermost last.
+thread_local std::vector<const DispatchQueue::State*> runningQueues;
+
+class RunningOn {
+public:
+    explicit RunningOn(const DispatchQueue::State* state) { runningQueues.push_back(state); }
+    ~RunningOn() { runningQueues.pop_back(); }
+    RunningOn(const RunningOn&) = delete;
+    RunningOn& operator=(const RunningOn&) = delete;
+};
+
+bool isRunningOn(const DispatchQueue::State* state) {
+    return std::find(runningQueues.begin(), runningQueues.end(), state) != runningQueues.end();
+}
+
+}  // namespace
+
+void DispatchQueue::State::runBlock(const Block& block) {
+    RunningOn running(this);
+    try {
+        block();
+    } catch (const std::exception& error) {
+        fatal("uncaught exception in a block on queue \"" + label + "\": " + error.what());
+    } catch (...) {
+        fatal("uncaught exception in a block on queue \"" + label + "\"");
+    }
+}
+
+void DispatchQueue::State::runOnPool(Block block) {
+    WorkerPool::shared().submit(qos, [self = shared_from_this(), block = std::move(block)] {
+        self->runBlock(block);
+    });
+}
+
+void DispatchQueue::State::scheduleDrain() {
+    WorkerPool::shared().submit(qos, [self = shared_from_this()] { self->drain(); });
+}
+
+void DispatchQueue::State::drain() {
+    for (int ran = 0;; ++ran) {
+        std::unique_lock lock(mutex);
+        if (items.empty()) {
+            owned = false;
+            return;
+        }
+        if (ran == serialBatch) {
+            lock.unlock();
+            scheduleDrain();
+            return;
+        }
+        Item item = std::move(items.front());
+        items.pop_front();
+        lock.unlock();
+        if (item.handoff) {
+            // The waiting sync() caller now holds the queue and releases it when done.
+            item.handoff->give();
+            return;
+        }
+        runBlock(item.block);
+    }
+}
+
+void DispatchQueue::State::release() {
+    std::unique_lock lock(mutex);
+    if (items.empty()) {
+        owned = false;
+        return;
+    }
+    lock.unlock();
+    scheduleDrain();
+}
+
+DispatchQueue::DispatchQueue(std::string label, Attributes attributes, QoS qos)
+    : state_(std::make_shared<State>(std::move(label),
+                                     attributes == Attributes::serial ? Kind::serial : Kind::concurrent,
+                                     qos)) {}
+
+DispatchQueue::DispatchQueue(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+DispatchQueue& DispatchQueue::main() {
+    static DispatchQueue queue(std::make_shared<State>("sys.main-thread", Kind::main, QoS::userInteractive));
+    return queue;
+}
+
+DispatchQueue& DispatchQueue::global(QoS qos) {
+    static std::array<DispatchQueue, 5> queues = [] {
+        auto make = [](QoS q) {
+            return DispatchQueue(std::make_shared<State>(std::string("sys.global.") + qosName(q), Kind::global, q));
+        };
+        return std::array<DispatchQueue, 5>{make(QoS::background), make(QoS::utility), make(QoS::standard),
+                                            make(QoS::userInitiated), make(QoS::userInteractive)};
+    }();
+    return queues[static_cast<std::size_t>(qos)];
+}
+
+const std::string& DispatchQueue::label() const { return state_->label; }
+
+QoS DispatchQueue::qos() const { return state_->qos; }
+
+bool DispatchQueue::isSerial() const { return state_->kind == Kind::serial || state_->kind == Kind::main; }
+
+void DispatchQueue::async(Block block) const {
+    if (!block) return;
+    switch (state_->kind) {
+    case Kind::main:
+        MainQueue::shared().post([state = state_, block = std::move(block)] { state->runBlock(block); });
+        return;
+    case Kind::global:
+    case Kind::concurrent:
+        state_->runOnPool(std::move(block));
+        return;
+    case Kind::serial: {
+        std::unique_lock lock(state_->mutex);
+        state_->items.push_back({std::move(block), nullptr});
+        if (state_->owned) return;
+        state_->owned = true;
+        lock.unlock();
+        state_->scheduleDrain();
+        return;
+    }
+    }
+}
+
+void DispatchQueue::asyncAfter(Duration delay, Block block) const {
+    if (!block) return;
+    auto deadline = Clock::now() + std::max(delay, Duration::zero());
+    if (state_->kind == Kind::main) {
+        MainQueue::shared().postAt(deadline, [state = state_, block = std::move(block)] { state->runBlock(block); });
+        return;
+    }
+    TimerThread::shared().schedule(deadline, [queue = *this, block = std::move(block)]() mutable {
+        queue.async(std::move(block));
+    });
+}
+
+void DispatchQueue::sync(const Block& block) const {
+    if (!block) return;
+    State& state = *state_;
+    switch (state.kind) {
+    case Kind::main: {
+        if (isMainThread()) {
+            fatal("DispatchQueue::main().sync() called on the main thread: it would wait for itself forever");
+        }
+        // Main-queue work must run on the main thread, so the block travels there and this
+        // thread waits for it.
+        struct Done {
+            std::mutex mutex;
+            std::condition_variable finished;
+            bool done = false;
+            std::exception_ptr error;
+        };
+        auto done = std::make_shared<Done>();
+        MainQueue::shared().post([state = state_, &block, done] {
+            RunningOn running(state.get());
+            std::exception_ptr error;
+            try {
+                block();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(done->mutex);
+            done->error = error;
+            done->done = true;
+            done->finished.notify_one();
+        });
+        std::unique_lock lock(done->mutex);
+        done->finished.wait(lock, [&] { return done->done; });
+        if (done->error) std::rethrow_exception(done->error);
+        return;
+    }
+    case Kind::global:
+    case Kind::concurrent: {
+        // Blocks of a concurrent queue run side by side, so the caller's thread serves.
+        RunningOn running(&state);
+        block();
+        return;
+    }
+    case Kind::serial: {
+        if (isRunningOn(&state)) {
+            fatal("DispatchQueue::sync() called on the serial queue \"" + state.label +
+                  "\" from a block it is running: it would wait for itself forever");
+        }
+        std::unique_lock lock(state.mutex);
+        if (!state.owned) {
+            state.owned = true;
+            lock.unlock();
+        } else {
+            auto handoff = std::make_shared<SyncHandoff>();
+            state.items.push_back({nullptr, handoff});
+            lock.unlock();
+            handoff->take();
+        }
+        // The caller holds the queue: run the block on this thread, then let the queue go on.
+        struct Release {
+            State& state;
+            ~Release() { state.release(); }
+        } release{state};
+        RunningOn running(&state);
+        block();
+        return;
+    }
+    }
+}
+
+bool DispatchQueue::isMainThread() {
+    // The initial thread's id is the process id; a fork's child gets its own of both.
+    return ::gettid() == ::getpid();
+}
+
+std::string DispatchQueue::currentQueueLabel() {
+    if (!runningQueues.empty()) return runningQueues.back()->label;
+    if (isMainThread()) return main().label();
+    return {};
+}
+
+}  // namespace sys
