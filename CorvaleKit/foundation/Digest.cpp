@@ -1,0 +1,85 @@
+#include "CorvaleKit/foundation/Digest.h"
+
+#include <openssl/evp.h>
+
+#include "CorvaleKit/foundation/AppError.h"
+
+namespace corvale {
+
+namespace {
+
+const EVP_MD* algorithm(HashType type) {
+    switch (type) {
+        case HashType::md5: return EVP_md5();
+        case HashType::sha1: return EVP_sha1();
+        case HashType::sha224: return EVP_sha224();
+        case HashType::sha256: return EVP_sha256();
+        case HashType::sha384: return EVP_sha384();
+        case HashType::sha512: return EVP_sha512();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+struct Digest::Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool failed = false;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Digest::Digest(HashType type) : context_(std::make_unique<Context>()), type_(type) {
+    if (context_->ctx == nullptr || EVP_DigestInit_ex(context_->ctx, algorithm(type), nullptr) != 1) {
+        throw AppError("The digest algorithm is not available.");
+    }
+}
+
+Digest::~Digest() = default;
+
+void Digest::update(const void* bytes, std::size_t count) {
+    if (count == 0 || context_->failed) return;
+    if (EVP_DigestUpdate(context_->ctx, bytes, count) != 1) context_->failed = true;
+}
+
+std::vector<std::uint8_t> Digest::finish() {
+    std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE, 0);
+    unsigned int length = 0;
+    if (context_->failed || EVP_DigestFinal_ex(context_->ctx, out.data(), &length) != 1 ||
+        length != digestLength(type_)) {
+        throw AppError("The digest could not be computed.");
+    }
+    out.resize(length);
+    return out;
+}
+
+std::optional<std::string> Digest::hashed(const void* bytes, std::size_t count, HashType type,
+                                          HashOutputType output) {
+    try {
+        Digest digest(type);
+        digest.update(bytes, count);
+        return encode(digest.finish(), output);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Digest::encode(const std::vector<std::uint8_t>& digest, HashOutputType output) {
+    if (output == HashOutputType::hex) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text;
+        text.reserve(digest.size() * 2);
+        for (std::uint8_t byte : digest) {
+            text.push_back(kDigits[byte >> 4]);
+            text.push_back(kDigits[byte & 0x0f]);
+        }
+        return text;
+    }
+    // EVP_EncodeBlock writes padded base64 without line breaks, plus a terminator.
+    std::string text(4 * ((digest.size() + 2) / 3) + 1, '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), digest.data(),
+                                        static_cast<int>(digest.size()));
+    text.resize(static_cast<std::size_t>(written));
+    return text;
+}
+
+}  // namespace corvale
