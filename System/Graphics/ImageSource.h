@@ -9,6 +9,10 @@
 #include "System/Graphics/ImageFormat.h"
 #include "System/Graphics/ImageLimits.h"
 
+namespace vips {
+class VImage;
+}
+
 namespace sys {
 
 class URL;
@@ -65,9 +69,14 @@ public:
     // Encodes the picture (upright, in sRGB) to another format. Throws ImageError.
     Data encode(ImageFormat format, const ImageEncodeOptions& options = {}) const;
 
+    // How many encodes this process has run (statistics for tests and benchmarks).
+    static std::uint64_t encodeCount();
+
 private:
     struct Decoder;
     ImageSource() = default;
+    // A fresh decoder over the bytes: sequential ones stream, random ones hold the picture.
+    vips::VImage load(bool sequential) const;
 
     Data data_;
     ImageFormat format_ = ImageFormat::png;

@@ -1,0 +1,73 @@
+#include "System/AppKit/NSImage.h"
+
+#include "System/Foundation/Error.h"
+#include "System/Foundation/URL.h"
+#include "System/Graphics/ImageSource.h"
+
+namespace sys {
+
+NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)) {}
+
+std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> source) {
+    // A file that only starts like an image (cut short, damaged) is not one: it would put
+    // broken bytes on the pasteboard.
+    if (!source || !source->isValid()) return nullptr;
+    return std::make_shared<NSImage>(std::move(source));
+}
+
+std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
+    if (!url.isFileURL()) return nullptr;
+    return fromSource(ImageSource::createWithURL(url));
+}
+
+std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {
+    return fromSource(ImageSource::create(data));
+}
+
+NSSize NSImage::size() const {
+    return {static_cast<CGFloat>(pixelsWide()), static_cast<CGFloat>(pixelsHigh())};
+}
+
+std::uint32_t NSImage::pixelsWide() const { return source_->orientedPixelWidth(); }
+std::uint32_t NSImage::pixelsHigh() const { return source_->orientedPixelHeight(); }
+
+std::string NSImage::sourceType() const { return source_->typeIdentifier(); }
+ImageFormat NSImage::sourceFormat() const { return source_->format(); }
+const Data& NSImage::encodedData() const { return source_->data(); }
+
+std::optional<Data> NSImage::pngData() const {
+    // The original bytes when they are PNG already: nothing re-encoded, nothing lost.
+    if (source_->format() == ImageFormat::png) return source_->data();
+    std::call_once(pngOnce_, [this] {
+        try {
+            png_ = source_->encode(ImageFormat::png);
+        } catch (const Error&) {
+            png_.reset();
+        }
+    });
+    return png_;
+}
+
+std::optional<Data> NSImage::representation(ImageFormat format, double compressionFactor) const {
+    if (format == source_->format()) return source_->data();
+    if (format == ImageFormat::png) return pngData();
+    try {
+        return source_->encode(format, {compressionFactor});
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> NSImage::writableTypes() const {
+    std::vector<std::string> types{typeIdentifier(ImageFormat::png)};
+    if (source_->format() != ImageFormat::png) types.push_back(sourceType());
+    return types;
+}
+
+std::optional<Data> NSImage::pasteboardPropertyList(const std::string& type) const {
+    if (type == typeIdentifier(ImageFormat::png)) return pngData();
+    if (type == sourceType()) return source_->data();
+    return std::nullopt;
+}
+
+}  // namespace sys

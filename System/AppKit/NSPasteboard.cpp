@@ -1,0 +1,235 @@
+#include "System/AppKit/NSPasteboard.h"
+
+#include <cstdio>
+#include <map>
+
+#include "System/AppKit/PasteboardStore.h"
+
+namespace sys {
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PasteboardBackendFactory& backendFactory() {
+    static PasteboardBackendFactory factory = [](const std::string& name) -> std::shared_ptr<PasteboardBackend> {
+        return std::make_shared<PasteboardStore>(name);
+    };
+    return factory;
+}
+
+// Pasteboards live as long as the process, so general() can hand out a reference.
+std::map<std::string, std::shared_ptr<NSPasteboard>>& registry() {
+    static std::map<std::string, std::shared_ptr<NSPasteboard>> pasteboards;
+    return pasteboards;
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are not text.
+        static const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < minimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+NSPasteboard& NSPasteboard::general() { return *withName(generalName); }
+
+std::shared_ptr<NSPasteboard> NSPasteboard::withName(const std::string& name) {
+    const std::string key = name.empty() ? std::string(generalName) : name;
+    std::lock_guard lock(registryMutex());
+    auto& pasteboard = registry()[key];
+    if (!pasteboard) pasteboard = std::make_shared<NSPasteboard>(key, backendFactory()(key));
+    return pasteboard;
+}
+
+void NSPasteboard::setBackendFactory(PasteboardBackendFactory factory) {
+    std::lock_guard lock(registryMutex());
+    backendFactory() = std::move(factory);
+}
+
+NSPasteboard::NSPasteboard(std::string name, std::shared_ptr<PasteboardBackend> backend)
+    : name_(std::move(name)), backend_(std::move(backend)) {}
+
+void NSPasteboard::fail(const Error& error) const {
+    lastError_ = makeError(error);
+    if (!reported_) {
+        reported_ = true;
+        std::fprintf(stderr, "Pasteboard \"%s\": %s\n", name_.c_str(), error.localizedDescription().c_str());
+    }
+}
+
+ErrorPtr NSPasteboard::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+std::optional<int> NSPasteboard::owned() const {
+    if (ownedCount_) return ownedCount_;
+    // Never cleared by us: write into whatever generation is there now.
+    return backend_->changeCount();
+}
+
+int NSPasteboard::changeCount() const {
+    std::lock_guard lock(mutex_);
+    try {
+        return backend_->changeCount();
+    } catch (const Error& error) {
+        fail(error);
+        return 0;
+    }
+}
+
+int NSPasteboard::clearContents() {
+    std::lock_guard lock(mutex_);
+    try {
+        ownedCount_ = backend_->replace({});
+        return *ownedCount_;
+    } catch (const Error& error) {
+        fail(error);
+        return 0;
+    }
+}
+
+int NSPasteboard::declareTypes(const std::vector<std::string>& types) {
+    NSPasteboardItem item;
+    std::vector<NSPasteboardItem::Entry> entries;
+    for (const auto& type : types) {
+        if (type.empty()) continue;
+        bool seen = false;
+        for (const auto& entry : entries) seen = seen || entry.type == type;
+        if (!seen) entries.push_back({type, std::nullopt});
+    }
+    std::vector<NSPasteboardItem> items;
+    if (!entries.empty()) items.emplace_back(std::move(entries));
+    std::lock_guard lock(mutex_);
+    try {
+        ownedCount_ = backend_->replace(std::move(items));
+        return *ownedCount_;
+    } catch (const Error& error) {
+        fail(error);
+        return 0;
+    }
+}
+
+bool NSPasteboard::writeObjects(const std::vector<NSPasteboardObject>& objects) {
+    // The objects give their bytes (an image may encode) before the store is locked.
+    std::vector<NSPasteboardItem> items;
+    bool complete = true;
+    for (const auto& object : objects) {
+        if (!object.object()) {
+            complete = false;
+            continue;
+        }
+        NSPasteboardItem item;
+        for (const auto& type : object.object()->writableTypes()) {
+            auto data = object.object()->pasteboardPropertyList(type);
+            if (data) item.setData(*data, type);
+            else complete = false;
+        }
+        if (item.entries().empty()) complete = false;
+        else items.push_back(std::move(item));
+    }
+    if (items.empty()) return complete;
+    std::lock_guard lock(mutex_);
+    try {
+        return backend_->appendItems(*owned(), std::move(items)) && complete;
+    } catch (const Error& error) {
+        fail(error);
+        return false;
+    }
+}
+
+int NSPasteboard::addTypes(const std::vector<std::string>& types) {
+    std::lock_guard lock(mutex_);
+    try {
+        const int count = *owned();
+        return backend_->addTypes(count, 0, types) ? count : 0;
+    } catch (const Error& error) {
+        fail(error);
+        return 0;
+    }
+}
+
+bool NSPasteboard::setData(const Data& data, const std::string& type) {
+    std::lock_guard lock(mutex_);
+    try {
+        return backend_->setData(*owned(), 0, type, data);
+    } catch (const Error& error) {
+        fail(error);
+        return false;
+    }
+}
+
+bool NSPasteboard::setString(const std::string& text, const std::string& type) {
+    return setData(Data::fromString(text), type);
+}
+
+std::optional<Data> NSPasteboard::dataForType(const std::string& type) const {
+    std::lock_guard lock(mutex_);
+    try {
+        return backend_->dataForType(type);
+    } catch (const Error& error) {
+        fail(error);
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> NSPasteboard::stringForType(const std::string& type) const {
+    auto data = dataForType(type);
+    if (!data || !isValidUtf8(data->stringView())) return std::nullopt;
+    return data->string();
+}
+
+std::vector<std::string> NSPasteboard::types() const {
+    std::vector<std::string> result;
+    for (const auto& item : pasteboardItems())
+        for (const auto& type : item->types()) {
+            bool seen = false;
+            for (const auto& known : result) seen = seen || known == type;
+            if (!seen) result.push_back(type);
+        }
+    return result;
+}
+
+std::optional<std::string> NSPasteboard::availableType(const std::vector<std::string>& wanted) const {
+    const auto present = types();
+    for (const auto& type : wanted)
+        for (const auto& have : present)
+            if (have == type) return type;
+    return std::nullopt;
+}
+
+std::vector<std::shared_ptr<NSPasteboardItem>> NSPasteboard::pasteboardItems() const {
+    PasteboardContents contents;
+    {
+        std::lock_guard lock(mutex_);
+        try {
+            contents = backend_->contents();
+        } catch (const Error& error) {
+            fail(error);
+            return {};
+        }
+    }
+    std::vector<std::shared_ptr<NSPasteboardItem>> items;
+    for (auto& item : contents.items) items.push_back(std::make_shared<NSPasteboardItem>(std::move(item)));
+    return items;
+}
+
+}  // namespace sys

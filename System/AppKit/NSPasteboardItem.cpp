@@ -1,0 +1,65 @@
+#include "System/AppKit/NSPasteboardItem.h"
+
+#include <algorithm>
+
+#include "System/AppKit/NSPasteboardType.h"
+
+namespace sys {
+
+NSPasteboardObject::NSPasteboardObject(std::string text) {
+    auto item = std::make_shared<NSPasteboardItem>();
+    item->setString(text, NSPasteboardType::string);
+    object_ = std::move(item);
+}
+
+std::vector<std::string> NSPasteboardItem::types() const {
+    std::vector<std::string> result;
+    result.reserve(entries_.size());
+    for (const auto& entry : entries_) result.push_back(entry.type);
+    return result;
+}
+
+std::optional<std::string> NSPasteboardItem::availableType(const std::vector<std::string>& types) const {
+    for (const auto& type : types)
+        for (const auto& entry : entries_)
+            if (entry.type == type) return type;
+    return std::nullopt;
+}
+
+bool NSPasteboardItem::setData(const Data& data, const std::string& type) {
+    if (type.empty()) return false;
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& entry) { return entry.type == type; });
+    if (it != entries_.end()) it->data = data;
+    else entries_.push_back({type, data});
+    return true;
+}
+
+bool NSPasteboardItem::setString(const std::string& text, const std::string& type) {
+    return setData(Data::fromString(text), type);
+}
+
+std::optional<Data> NSPasteboardItem::dataForType(const std::string& type) const {
+    for (const auto& entry : entries_)
+        if (entry.type == type) return entry.data;
+    return std::nullopt;
+}
+
+std::optional<std::string> NSPasteboardItem::stringForType(const std::string& type) const {
+    auto data = dataForType(type);
+    if (!data) return std::nullopt;
+    return data->string();
+}
+
+std::vector<std::string> NSPasteboardItem::writableTypes() const {
+    std::vector<std::string> result;
+    for (const auto& entry : entries_)
+        if (entry.data) result.push_back(entry.type);
+    return result;
+}
+
+std::optional<Data> NSPasteboardItem::pasteboardPropertyList(const std::string& type) const {
+    return dataForType(type);
+}
+
+}  // namespace sys

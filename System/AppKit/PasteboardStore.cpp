@@ -1,0 +1,465 @@
+#include "System/AppKit/PasteboardStore.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "System/Foundation/Error.h"
+
+namespace sys {
+
+namespace {
+
+constexpr const char* kManifest = "manifest.json";
+constexpr const char* kLockFile = "lock";
+constexpr const char* kItemPrefix = "item-";
+constexpr const char* kTempPrefix = ".manifest-";
+constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+Error unsafeFolder(const std::string& path, const std::string& why) {
+    return Error(NSCocoaErrorDomain, NSFileReadNoPermissionError,
+                 {{NSLocalizedDescriptionKey,
+                   "The pasteboard folder \u201c" + path + "\u201d is not safe to use: " + why + "."},
+                  {NSFilePathErrorKey, path}});
+}
+
+Error damaged(const std::string& path, const std::string& why) {
+    return Error(NSCocoaErrorDomain, NSFileReadCorruptFileError,
+                 {{NSLocalizedDescriptionKey,
+                   "The pasteboard file \u201c" + path + "\u201d is damaged: " + why + "."},
+                  {NSFilePathErrorKey, path}});
+}
+
+// Opens (and, when asked, makes) a folder that only we may use: a real folder, not a link,
+// owned by us, closed to everyone else. An invalid Fd when it is missing and not to be made.
+Fd openPrivateFolder(int parentFd, const std::string& name, const std::string& path, bool create) {
+    if (create && ::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Error::posix(errno, path);
+    int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !create) return Fd();
+        struct stat st {};
+        if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) throw unsafeFolder(path, "it is a symbolic link");
+            if (!S_ISDIR(st.st_mode)) throw unsafeFolder(path, "it is not a folder");
+        }
+        throw Error::posix(err, path);
+    }
+    Fd folder(fd);
+    struct stat st {};
+    if (::fstat(folder.get(), &st) != 0) throw Error::posix(errno, path);
+    if (st.st_uid != ::geteuid()) throw unsafeFolder(path, "it belongs to another user");
+    if ((st.st_mode & 077) != 0) throw unsafeFolder(path, "other users can open it");
+    return folder;
+}
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t count, const std::string& path) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error::posix(errno, path);
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+Data readAll(int fd, std::size_t expected, const std::string& path) {
+    Data data;
+    data.vector().resize(expected);
+    std::size_t done = 0;
+    while (done < expected) {
+        ssize_t n = ::read(fd, data.mutableBytes() + done, expected - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error::posix(errno, path);
+        }
+        if (n == 0) throw damaged(path, "it is shorter than recorded");
+        done += static_cast<std::size_t>(n);
+    }
+    return data;
+}
+
+std::string randomHex() {
+    unsigned char bytes[8];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error::posix(errno);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
+    return text;
+}
+
+// Only names we make are ever opened, so a manifest edited by hand cannot point elsewhere.
+bool isItemFileName(const std::string& name) {
+    if (name.size() > 64 || name.rfind(kItemPrefix, 0) != 0) return false;
+    for (char c : name.substr(5))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+    return name.size() > 5;
+}
+
+struct StoredEntry {
+    std::string type;
+    std::string file;  // empty: a declared type without data
+    std::uint64_t size = 0;
+    std::optional<Data> pending;  // bytes still to be written to a new file
+};
+
+struct Manifest {
+    std::int64_t changeCount = 0;
+    std::vector<std::vector<StoredEntry>> items;
+};
+
+int nextChangeCount(std::int64_t count) {
+    return count <= 0 || count >= INT_MAX ? 1 : static_cast<int>(count + 1);
+}
+
+// One open pasteboard folder with its lock held.
+class Session {
+public:
+    Session(const std::filesystem::path& root, const std::string& folderName, bool write) {
+        const std::string rootPath = root.string();
+        Fd rootFd = openPrivateFolder(AT_FDCWD, rootPath, rootPath, write);
+        if (!rootFd.valid()) return;
+        path_ = (root / folderName).string();
+        dir_ = openPrivateFolder(rootFd.get(), folderName, path_, write);
+        if (!dir_.valid()) return;
+        lock_ = Fd(::openat(dir_.get(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!lock_.valid()) throw Error::posix(errno, path_ + "/" + kLockFile);
+        while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR) throw Error::posix(errno, path_ + "/" + kLockFile);
+        }
+    }
+
+    // False when the pasteboard was never written (reads then see it empty).
+    bool exists() const { return dir_.valid(); }
+
+    Manifest readManifest() const {
+        Manifest manifest;
+        if (!exists()) return manifest;
+        const std::string path = path_ + "/" + kManifest;
+        Fd fd(::openat(dir_.get(), kManifest, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) {
+            if (errno == ENOENT) return manifest;
+            throw Error::posix(errno, path);
+        }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) throw Error::posix(errno, path);
+        if (!S_ISREG(st.st_mode)) throw damaged(path, "it is not a file");
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxManifestBytes) throw damaged(path, "it is too large");
+        Data text = readAll(fd.get(), static_cast<std::size_t>(st.st_size), path);
+        try {
+            auto json = nlohmann::json::parse(text.stringView());
+            manifest.changeCount = json.at("changeCount").get<std::int64_t>();
+            if (manifest.changeCount < 0) throw damaged(path, "the change count is negative");
+            for (const auto& item : json.at("items")) {
+                std::vector<StoredEntry> entries;
+                for (const auto& e : item.at("entries")) {
+                    StoredEntry entry;
+                    entry.type = e.at("type").get<std::string>();
+                    if (entry.type.empty()) throw damaged(path, "a type has no name");
+                    if (e.contains("file")) {
+                        entry.file = e.at("file").get<std::string>();
+                        entry.size = e.at("size").get<std::uint64_t>();
+                        if (!isItemFileName(entry.file)) throw damaged(path, "it names a foreign file");
+                    }
+                    entries.push_back(std::move(entry));
+                }
+                manifest.items.push_back(std::move(entries));
+            }
+        } catch (const nlohmann::json::exception& e) {
+            throw damaged(path, e.what());
+        }
+        return manifest;
+    }
+
+    Data readItem(const StoredEntry& entry) const {
+        const std::string path = path_ + "/" + entry.file;
+        Fd fd(::openat(dir_.get(), entry.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) {
+            if (errno == ENOENT) throw damaged(path, "the file is missing");
+            throw Error::posix(errno, path);
+        }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) throw Error::posix(errno, path);
+        if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != entry.size)
+            throw damaged(path, "its size differs from the recorded one");
+        return readAll(fd.get(), static_cast<std::size_t>(entry.size), path);
+    }
+
+    // Writes the pending bytes to new files, then replaces the manifest in one rename, then
+    // removes every file the new manifest no longer names.
+    void commit(Manifest& manifest) {
+        std::vector<std::string> created;
+        try {
+            for (auto& item : manifest.items)
+                for (auto& entry : item)
+                    if (entry.pending) {
+                        entry.file = std::string(kItemPrefix) + std::to_string(manifest.changeCount) +
+                                     "-" + randomHex();
+                        entry.size = entry.pending->count();
+                        writeNewFile(entry.file, *entry.pending);
+                        created.push_back(entry.file);
+                        entry.pending.reset();
+                    }
+            nlohmann::json json;
+            json["format"] = 1;
+            json["changeCount"] = manifest.changeCount;
+            json["items"] = nlohmann::json::array();
+            for (const auto& item : manifest.items) {
+                nlohmann::json entries = nlohmann::json::array();
+                for (const auto& entry : item) {
+                    nlohmann::json e{{"type", entry.type}};
+                    if (!entry.file.empty()) {
+                        e["file"] = entry.file;
+                        e["size"] = entry.size;
+                    }
+                    entries.push_back(std::move(e));
+                }
+                json["items"].push_back({{"entries", std::move(entries)}});
+            }
+            const std::string temp = std::string(kTempPrefix) + randomHex() + ".tmp";
+            created.push_back(temp);
+            writeNewFile(temp, Data::fromString(json.dump()));
+            if (::renameat(dir_.get(), temp.c_str(), dir_.get(), kManifest) != 0)
+                throw Error::posix(errno, path_ + "/" + kManifest);
+            created.pop_back();
+            ::fsync(dir_.get());
+        } catch (...) {
+            // The old manifest still stands; only what this change wrote goes away.
+            for (const auto& name : created) ::unlinkat(dir_.get(), name.c_str(), 0);
+            throw;
+        }
+        removeUnreferenced(manifest);
+    }
+
+private:
+    void writeNewFile(const std::string& name, const Data& data) {
+        const std::string path = path_ + "/" + name;
+        Fd fd(::openat(dir_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) throw Error::posix(errno, path);
+        writeAll(fd.get(), data.bytes(), data.count(), path);
+        if (::fsync(fd.get()) != 0) throw Error::posix(errno, path);
+    }
+
+    void removeUnreferenced(const Manifest& manifest) {
+        std::set<std::string> keep;
+        for (const auto& item : manifest.items)
+            for (const auto& entry : item)
+                if (!entry.file.empty()) keep.insert(entry.file);
+        int fd = ::dup(dir_.get());
+        if (fd < 0) return;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        std::vector<std::string> stale;
+        while (dirent* e = ::readdir(dir)) {
+            std::string name = e->d_name;
+            // Readers hold the shared lock while they read, and we hold the exclusive one:
+            // no one can be reading these, and any temporary file is a crashed writer's.
+            if ((name.rfind(kItemPrefix, 0) == 0 && !keep.count(name)) || name.rfind(kTempPrefix, 0) == 0)
+                stale.push_back(std::move(name));
+        }
+        ::closedir(dir);
+        for (const auto& name : stale) ::unlinkat(dir_.get(), name.c_str(), 0);
+    }
+
+    std::string path_;
+    Fd dir_;
+    Fd lock_;
+};
+
+std::vector<StoredEntry> toStored(const NSPasteboardItem& item) {
+    std::vector<StoredEntry> entries;
+    for (const auto& entry : item.entries()) {
+        StoredEntry stored;
+        stored.type = entry.type;
+        stored.pending = entry.data;
+        entries.push_back(std::move(stored));
+    }
+    return entries;
+}
+
+}  // namespace
+
+PasteboardStore::PasteboardStore(std::string name) : name_(std::move(name)) {}
+
+PasteboardStore::PasteboardStore(std::string name, std::filesystem::path root)
+    : name_(std::move(name)), root_(std::move(root)) {}
+
+std::filesystem::path PasteboardStore::defaultRoot() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // The base directory specification says to ignore a relative path.
+    if (runtime && runtime[0] == '/') return std::filesystem::path(runtime) / "corvale-pasteboard";
+    return std::filesystem::path("/tmp") / ("corvale-pasteboard-" + std::to_string(::geteuid()));
+}
+
+std::string PasteboardStore::folderName(const std::string& name) {
+    const std::string& source = name.empty() ? std::string("general") : name;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string folder;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(source[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || (c == '.' && i > 0);
+        if (plain) {
+            folder.push_back(static_cast<char>(c));
+        } else {
+            folder.push_back('%');
+            folder.push_back(digits[c >> 4]);
+            folder.push_back(digits[c & 15]);
+        }
+    }
+    return folder;
+}
+
+std::filesystem::path PasteboardStore::root() const { return root_ ? *root_ : defaultRoot(); }
+
+std::filesystem::path PasteboardStore::folder() const { return root() / folderName(name_); }
+
+int PasteboardStore::changeCount() const {
+    Session session(root(), folderName(name_), false);
+    return static_cast<int>(session.readManifest().changeCount);
+}
+
+PasteboardContents PasteboardStore::contents() const {
+    Session session(root(), folderName(name_), false);
+    Manifest manifest = session.readManifest();
+    PasteboardContents contents;
+    contents.changeCount = static_cast<int>(manifest.changeCount);
+    for (const auto& stored : manifest.items) {
+        std::vector<NSPasteboardItem::Entry> entries;
+        for (const auto& entry : stored) {
+            std::optional<Data> data;
+            if (!entry.file.empty()) data = session.readItem(entry);
+            entries.push_back({entry.type, std::move(data)});
+        }
+        contents.items.emplace_back(std::move(entries));
+    }
+    return contents;
+}
+
+std::optional<Data> PasteboardStore::dataForType(const std::string& type) const {
+    Session session(root(), folderName(name_), false);
+    Manifest manifest = session.readManifest();
+    for (const auto& item : manifest.items)
+        for (const auto& entry : item)
+            if (entry.type == type && !entry.file.empty()) return session.readItem(entry);
+    return std::nullopt;
+}
+
+int PasteboardStore::replace(std::vector<NSPasteboardItem> items) {
+    Session session(root(), folderName(name_), true);
+    std::int64_t previous = 0;
+    try {
+        previous = session.readManifest().changeCount;
+    } catch (const Error& error) {
+        // A damaged manifest must not lock the pasteboard for good: a new generation
+        // replaces it.
+        if (error.code() != NSFileReadCorruptFileError) throw;
+    }
+    Manifest manifest;
+    manifest.changeCount = nextChangeCount(previous);
+    for (const auto& item : items) manifest.items.push_back(toStored(item));
+    session.commit(manifest);
+    return static_cast<int>(manifest.changeCount);
+}
+
+bool PasteboardStore::appendItems(int changeCount, std::vector<NSPasteboardItem> items) {
+    Session session(root(), folderName(name_), true);
+    Manifest manifest = session.readManifest();
+    if (manifest.changeCount != changeCount) return false;
+    for (const auto& item : items) manifest.items.push_back(toStored(item));
+    session.commit(manifest);
+    return true;
+}
+
+bool PasteboardStore::addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) {
+    Session session(root(), folderName(name_), true);
+    Manifest manifest = session.readManifest();
+    if (manifest.changeCount != changeCount || index > manifest.items.size()) return false;
+    if (index == manifest.items.size()) manifest.items.emplace_back();
+    auto& item = manifest.items[index];
+    for (const auto& type : types) {
+        if (type.empty()) return false;
+        bool present = false;
+        for (const auto& entry : item) present = present || entry.type == type;
+        if (!present) item.push_back({type, {}, 0, std::nullopt});
+    }
+    session.commit(manifest);
+    return true;
+}
+
+bool PasteboardStore::setData(int changeCount, std::size_t index, const std::string& type, const Data& data) {
+    if (type.empty()) return false;
+    Session session(root(), folderName(name_), true);
+    Manifest manifest = session.readManifest();
+    if (manifest.changeCount != changeCount || index > manifest.items.size()) return false;
+    if (index == manifest.items.size()) manifest.items.emplace_back();
+    auto& item = manifest.items[index];
+    StoredEntry* target = nullptr;
+    for (auto& entry : item)
+        if (entry.type == type) target = &entry;
+    if (!target) {
+        item.push_back({type, {}, 0, std::nullopt});
+        target = &item.back();
+    }
+    target->file.clear();
+    target->pending = data;
+    session.commit(manifest);
+    return true;
+}
+
+}  // namespace sys
