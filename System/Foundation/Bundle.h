@@ -55,22 +55,14 @@ public:
     std::vector<std::string> localizations() const;
     // CFBundleDevelopmentRegion, else "en".
     std::string developmentLocalization() const;
-    // The bundle's localizations in the user's order of preference (see
-    // userPreferredLanguages()), then the development localization; never empty. The first
-    // is the one to show.
+    // The bundle's localizations that serve the user's languages (StringsTable's choice:
+    // "AppleLanguages", else LANGUAGE, LC_ALL, LC_MESSAGES, LANG), best first; the
+    // development localization when none does. Never empty.
     std::vector<std::string> preferredLocalizations() const;
-    // Matches a user's languages ("de-CH", "pt_BR.UTF-8", "zh-CN") against available
-    // localizations ("de", "pt-BR", "zh-Hans"): exact matches first, then by language.
-    static std::vector<std::string> preferredLocalizations(
-        const std::vector<std::string>& available, const std::vector<std::string>& preferences);
-    // The user's languages, most wanted first: the standard defaults' "AppleLanguages", else
-    // LANGUAGE (a colon-separated list), LC_ALL, LC_MESSAGES, LANG. Normalised to language
-    // tags ("de_DE.UTF-8" -> "de-DE"); "C" and "POSIX" count as "en".
-    static std::vector<std::string> userPreferredLanguages();
 
     // The text of `key` in the strings table `table` ("Localizable" when empty) of the
-    // preferred localization; `value` when the key is not found, or the key itself when
-    // `value` is empty too.
+    // preferred localizations, then the development one; `value` when the key is not found,
+    // or the key itself when `value` is empty too.
     std::string localizedString(std::string_view key, std::string_view value = {},
                                 std::string_view table = {}) const;
 
@@ -78,11 +70,14 @@ public:
     Bundle(Token, URL bundleURL, std::optional<URL> executable);
 
 private:
+    std::vector<std::string> resourceFolders(std::string_view subdirectory) const;
+
     URL bundleURL_;
     std::optional<URL> resourceURL_;
     std::optional<URL> runningExecutable_;
     bool deep_ = false;
     PlistDictionary info_;
+    std::vector<std::string> localizations_;
 };
 
 }  // namespace sys

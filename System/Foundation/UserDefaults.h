@@ -41,7 +41,7 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
-    const std::string& domain() const;
+    std::string domain() const;
     // The property-list file of the domain.
     URL fileURL() const;
 
