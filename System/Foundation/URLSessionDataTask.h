@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "System/Dispatch/DispatchQueue.h"
+#include "System/Foundation/Data.h"
+#include "System/Foundation/Error.h"
+#include "System/Foundation/HTTPURLResponse.h"
+#include "System/Foundation/URLRequest.h"
+#include "System/Foundation/URLSessionConfiguration.h"
+
+namespace sys {
+
+// One request and its completion handler. Created suspended by a URLSession; resume()
+// starts the transfer on a background thread. The handler runs exactly once, on the
+// session's delegate queue: with the body and response, or with an error of
+// NSURLErrorDomain (and no data) when the transfer failed or was cancelled. HTTP error
+// statuses are responses, not errors.
+class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTask> {
+public:
+    using CompletionHandler =
+        std::function<void(std::optional<Data>, std::shared_ptr<const HTTPURLResponse>, ErrorPtr)>;
+    enum class State { running, suspended, canceling, completed };
+
+    URLSessionDataTask(URLRequest request, URLSessionConfiguration configuration,
+                       DispatchQueue delegateQueue, CompletionHandler handler);
+
+    void resume();
+    // Stops the transfer; the handler gets NSURLErrorCancelled unless it already ran.
+    void cancel();
+    State state() const;
+    const URLRequest& originalRequest() const { return request_; }
+
+private:
+    struct Outcome;
+    void perform();
+    Outcome transfer();
+    void complete(Outcome outcome);
+
+    const URLRequest request_;
+    const URLSessionConfiguration configuration_;
+    DispatchQueue delegateQueue_;
+    mutable std::mutex lock_;
+    CompletionHandler handler_;  // emptied when it is handed over
+    State state_ = State::suspended;
+    std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace sys
