@@ -51,7 +51,12 @@ void ActionRequestHandler::beginRequest(sys::NSExtensionContextPtr context) {
             "public.image",
             [group, list](std::optional<sys::URL> url, bool /*openedInPlace*/, sys::ErrorPtr error) mutable {
                 if (url) {
-                    if (auto image = sys::NSImage::contentsOf(*url)) list->append(std::move(image));
+                    if (auto image = sys::NSImage::contentsOf(*url)) {
+                        // Encode here, on this load's own queue, so images are encoded side
+                        // by side and the main thread's writes only copy bytes.
+                        image->pngData();
+                        list->append(std::move(image));
+                    }
                 } else if (error) {
                     std::printf("%s\n", error->localizedDescription().c_str());
                     std::fflush(stdout);
