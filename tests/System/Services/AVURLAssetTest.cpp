@@ -1,6 +1,7 @@
 #include "System/Services/AVURLAsset.h"
 
 #include "tests/support/TempHome.h"
+#include "tests/support/WaveFile.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,37 +11,9 @@
 #include <vector>
 
 using corvale::test::TempHome;
+using corvale::test::waveFile;
 
 namespace {
-
-// A PCM WAV file of silence, header written by hand.
-std::string wav(std::uint32_t sampleRate, std::uint16_t channels, std::uint16_t bits,
-                std::uint32_t frames) {
-    std::string out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>(v >> 8);
-    };
-    std::uint16_t blockAlign = channels * bits / 8;
-    std::uint32_t dataSize = frames * blockAlign;
-    out += "RIFF";
-    u32(36 + dataSize);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(channels);
-    u32(sampleRate);
-    u32(sampleRate * blockAlign);
-    u16(blockAlign);
-    u16(bits);
-    out += "data";
-    u32(dataSize);
-    out.append(dataSize, '\0');
-    return out;
-}
 
 class AVURLAssetTest : public TempHome {
 protected:
@@ -64,14 +37,14 @@ TEST_F(AVURLAssetTest, DurationOfGeneratedWaveFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         auto asset = sys::AVURLAsset::assetWithURL(
-            file("tone.wav", wav(c.rate, c.channels, c.bits, c.frames)));
+            file("tone.wav", waveFile(c.rate, c.channels, c.bits, c.frames)));
         EXPECT_NEAR(sys::CMTimeGetSeconds(asset->duration()), c.seconds, 0.01);
         EXPECT_EQ(asset->statusOfValue("duration"), sys::AVKeyValueStatus::loaded);
     }
 }
 
 TEST_F(AVURLAssetTest, AsynchronousLoadCompletesOnceOffTheCallingThread) {
-    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", wav(8000, 1, 16, 8000)));
+    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", waveFile(8000, 1, 16, 8000)));
     EXPECT_EQ(asset->statusOfValue("duration"), sys::AVKeyValueStatus::unknown);
     std::promise<std::thread::id> done;
     auto finished = done.get_future();
@@ -109,14 +82,14 @@ TEST_F(AVURLAssetTest, WhatIsNotMediaFailsWithAnError) {
 }
 
 TEST_F(AVURLAssetTest, UnknownKeysFail) {
-    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", wav(8000, 1, 16, 800)));
+    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", waveFile(8000, 1, 16, 800)));
     sys::ErrorPtr error;
     EXPECT_EQ(asset->statusOfValue("tracks", &error), sys::AVKeyValueStatus::failed);
     EXPECT_NE(error, nullptr);
 }
 
 TEST_F(AVURLAssetTest, ConcurrentReadersShareOneLoad) {
-    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", wav(8000, 1, 16, 4000)));
+    auto asset = sys::AVURLAsset::assetWithURL(file("a.wav", waveFile(8000, 1, 16, 4000)));
     std::vector<double> seconds(6);
     std::vector<std::thread> threads;
     for (auto& s : seconds)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "System/Foundation/Bundle.h"
+
+#include <optional>
+#include <string>
+
+namespace corvale {
+
+// "CFBundleShortVersionString" of the information dictionary when it is text.
+std::optional<std::string> shortVersionText(const sys::Bundle& bundle);
+// "CFBundleVersion" of the information dictionary when it is text.
+std::optional<std::string> buildVersionText(const sys::Bundle& bundle);
+
+}  // namespace corvale
