@@ -243,13 +243,28 @@ VImage ImageSource::load(bool sequential) const {
 }
 
 void ImageSource::validate() const {
+    if (validated_.load()) return;
+    VImage image;
+    bool decoded = false;
     try {
-        // Pulls every pixel through the decoder in strips; the result itself is not needed.
-        (void)load(true).avg();
+        image = load(true);
+        // Strips pulled on this thread, top to bottom: libvips' worker threads can lose a
+        // decoder's error (a truncated JPEG then passes now and then), a single reader never.
+        VipsRegion* region = vips_region_new(image.get_image());
+        decoded = region != nullptr;
+        constexpr int kStrip = 16;
+        for (int top = 0; decoded && top < image.height(); top += kStrip) {
+            VipsRect rect{0, top, image.width(), std::min(kStrip, image.height() - top)};
+            decoded = vips_region_prepare(region, &rect) == 0;
+        }
+        if (region) g_object_unref(region);
     } catch (const vips::VError&) {
+        decoded = false;
+    }
+    if (!decoded)
         throw ImageError(ImageError::corrupt, "The " + formatName(format_) + " image is damaged: " +
                                                   graphics::takeVipsError("its data does not decode") + ".");
-    }
+    validated_.store(true);
 }
 
 bool ImageSource::isValid() const {
@@ -265,6 +280,9 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
     if (!canEncode(target))
         throw ImageError(ImageError::unsupportedFormat,
                          formatName(target) + " images cannot be written on this system.");
+    // Encoders run on libvips' worker threads, which may miss a decoder's error: damaged
+    // data is caught first, once per source.
+    validate();
     encodes.fetch_add(1);
     try {
         // Turning a picture a quarter needs the whole of it; everything else streams.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,7 +67,8 @@ public:
     void validate() const;
     bool isValid() const;
 
-    // Encodes the picture (upright, in sRGB) to another format. Throws ImageError.
+    // Encodes the picture (upright, in sRGB) to another format; validates it first unless
+    // that was done. Throws ImageError.
     Data encode(ImageFormat format, const ImageEncodeOptions& options = {}) const;
 
     // How many encodes this process has run (statistics for tests and benchmarks).
@@ -85,6 +87,7 @@ private:
     int orientation_ = 1;
     bool hasAlpha_ = false;
     std::unique_ptr<Decoder> decoder_;
+    mutable std::atomic<bool> validated_{false};
 };
 
 }  // namespace sys

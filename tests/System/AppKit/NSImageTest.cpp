@@ -1,0 +1,107 @@
+#include "System/AppKit/NSImage.h"
+
+#include <gtest/gtest.h>
+
+#include "System/Foundation/URL.h"
+#include "System/Graphics/ImageSource.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using sys::Data;
+using sys::NSImage;
+
+sys::URL fixtureURL(const std::string& name) {
+    return sys::URL::fileURLWithPath(corvale::test::fixture("Graphics/" + name).string());
+}
+
+Data fixtureData(const std::string& name) { return Data::contentsOf(fixtureURL(name)); }
+
+TEST(NSImageTest, ContentsOfKeepsTheFileAndItsType) {
+    const struct {
+        const char* file;
+        const char* type;
+        double width, height;  // points, as shown
+    } cases[] = {
+        {"rgba.png", "public.png", 24, 16},
+        {"photo.jpg", "public.jpeg", 24, 16},
+        {"rotated.jpg", "public.jpeg", 16, 24},
+        {"shapes.gif", "com.compuserve.gif", 24, 16},
+        {"page.tif", "public.tiff", 24, 16},
+        {"tile.webp", "org.webmproject.webp", 24, 16},
+        {"rgb24.bmp", "com.microsoft.bmp", 24, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto image = NSImage::contentsOf(fixtureURL(c.file));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->sourceType(), c.type);
+        EXPECT_EQ(image->size(), (sys::NSSize{c.width, c.height}));
+        EXPECT_EQ(image->pixelsWide(), static_cast<std::uint32_t>(c.width));
+        EXPECT_EQ(image->encodedData(), fixtureData(c.file));
+    }
+}
+
+TEST(NSImageTest, ContentsOfGivesNoImageForBadInput) {
+    for (const char* file : {"truncated.png", "truncated.jpg", "short.bmp", "text.png", "empty.png",
+                             "bomb.png", "bomb.gif", "missing.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(NSImage::contentsOf(fixtureURL(file)));
+    }
+    EXPECT_FALSE(NSImage::contentsOf(*sys::URL::string("https://example.org/rgba.png")));
+    EXPECT_FALSE(NSImage::fromData(Data::fromString("GIF89a")));
+    EXPECT_TRUE(NSImage::fromData(fixtureData("photo.jpg")));
+}
+
+TEST(NSImageTest, PngDataOfAPngIsTheFileItself) {
+    const auto before = sys::ImageSource::encodeCount();
+    auto image = NSImage::contentsOf(fixtureURL("rgba.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pngData(), fixtureData("rgba.png"));
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before);
+}
+
+TEST(NSImageTest, PngDataOfOtherFormatsIsEncodedOnce) {
+    auto image = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    ASSERT_TRUE(image);
+    const auto before = sys::ImageSource::encodeCount();
+    auto first = image->pngData();
+    auto second = image->pngData();
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before + 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    auto decoded = sys::ImageSource::open(*first);
+    EXPECT_EQ(decoded->format(), sys::ImageFormat::png);
+    EXPECT_EQ(decoded->pixelWidth(), 24u);
+    EXPECT_TRUE(decoded->isValid());
+}
+
+TEST(NSImageTest, PngDataOfARotatedPhotoIsUpright) {
+    auto image = NSImage::contentsOf(fixtureURL("rotated.jpg"));
+    ASSERT_TRUE(image);
+    auto png = sys::ImageSource::open(*image->pngData());
+    EXPECT_EQ(png->pixelWidth(), 16u);
+    EXPECT_EQ(png->pixelHeight(), 24u);
+    EXPECT_EQ(png->orientation(), 1);
+}
+
+TEST(NSImageTest, OffersPngAndItsOwnType) {
+    auto png = NSImage::contentsOf(fixtureURL("rgba.png"));
+    EXPECT_EQ(png->writableTypes(), std::vector<std::string>{"public.png"});
+
+    auto jpeg = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    EXPECT_EQ(jpeg->writableTypes(), (std::vector<std::string>{"public.png", "public.jpeg"}));
+    EXPECT_EQ(jpeg->pasteboardPropertyList("public.jpeg"), fixtureData("photo.jpg"));
+    EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), jpeg->pngData());
+    EXPECT_FALSE(jpeg->pasteboardPropertyList("public.tiff"));
+}
+
+TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {
+    auto jpeg = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    EXPECT_EQ(jpeg->representation(sys::ImageFormat::jpeg), fixtureData("photo.jpg"));
+    auto bmp = jpeg->representation(sys::ImageFormat::bmp);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(sys::ImageSource::open(*bmp)->format(), sys::ImageFormat::bmp);
+}
+
+}  // namespace

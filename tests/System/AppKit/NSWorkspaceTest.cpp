@@ -1,0 +1,159 @@
+#include "System/AppKit/NSWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "System/AppKit/WorkspaceRecorder.h"
+#include "System/AppKit/XdgOpenWorkspace.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sys::NSWorkspace;
+using sys::URL;
+using sys::WorkspaceRecorder;
+
+class NSWorkspaceTest : public corvale::test::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        recorder = std::make_shared<WorkspaceRecorder>();
+        NSWorkspace::shared().setBackend(recorder);
+    }
+
+    std::shared_ptr<WorkspaceRecorder> recorder;
+};
+
+TEST_F(NSWorkspaceTest, absoluteURLsReachTheBackend) {
+    const URL urls[] = {
+        *URL::string("https://example.com/app/id1?x=1#top"),
+        *URL::string("mailto:help@example.com"),
+        URL::fileURLWithPath("/tmp/a picture.png"),
+    };
+    for (const auto& url : urls) EXPECT_TRUE(NSWorkspace::shared().open(url)) << url.absoluteString();
+    EXPECT_EQ(recorder->openedURLs(), std::vector<URL>(std::begin(urls), std::end(urls)));
+
+    recorder->setAnswer(false);
+    EXPECT_FALSE(NSWorkspace::shared().open(urls[0]));
+}
+
+TEST_F(NSWorkspaceTest, textAHandlerCouldTakeForAnOptionIsRefused) {
+    ::testing::internal::CaptureStderr();
+    for (const char* text : {"-oProxyCommand=touch%20x", "--version", "relative/path"}) {
+        const auto url = URL::string(text);
+        ASSERT_TRUE(url) << text;
+        EXPECT_FALSE(NSWorkspace::shared().open(*url)) << text;
+    }
+    EXPECT_FALSE(NSWorkspace::shared().open(URL()));
+    const auto log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(recorder->openedURLs().empty());
+    EXPECT_NE(log.find("refusing to open \"-oProxyCommand=touch%20x\""), std::string::npos) << log;
+}
+
+TEST_F(NSWorkspaceTest, theCompletionReportsOnABackgroundQueue) {
+    auto openWithCompletion = [](const URL& url) {
+        std::promise<sys::ErrorPtr> answer;
+        auto future = answer.get_future();
+        NSWorkspace::shared().open(url, {}, [&answer](sys::ErrorPtr error) { answer.set_value(error); });
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return future.get();
+    };
+    EXPECT_EQ(openWithCompletion(*URL::string("https://example.com")), nullptr);
+    ::testing::internal::CaptureStderr();
+    const auto error = openWithCompletion(*URL::string("-x"));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->localizedDescription().find("-x"), std::string::npos);
+}
+
+TEST_F(NSWorkspaceTest, theRecorderCanLogToAFile) {
+    const auto log = home() / "opened.txt";
+    WorkspaceRecorder logging(log.string());
+    logging.open(*URL::string("https://example.com/a"));
+    logging.open(*URL::string("mailto:x@example.com"));
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "https://example.com/a\nmailto:x@example.com\n");
+}
+
+// xdg-open stands in as a script that writes down its arguments, one per line.
+class XdgOpenWorkspaceTest : public corvale::test::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        script = writeFile("bin/fake-xdg-open",
+                           "#!/bin/sh\n"
+                           "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$OUT.tmp\"\n"
+                           "mv \"$OUT.tmp\" \"$OUT\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+        output = home() / "args.txt";
+        env.set("OUT", output.string());
+    }
+
+    // The lines the script wrote, once it has written them (bounded wait).
+    std::vector<std::string> arguments() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(output) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> lines;
+        std::ifstream in(output);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    fs::path script, output;
+    corvale::test::ScopedEnvironment env;
+};
+
+TEST_F(XdgOpenWorkspaceTest, theURLIsOneArgumentThatNoShellReads) {
+    const auto marker = home() / "injected";
+    // Were it read by a shell, this text would create the marker file.
+    const std::string text = "https://example.com/?q=$(touch$IFS" + marker.string() + ")&r=';x'";
+    const auto url = URL::string(text);
+    ASSERT_TRUE(url);
+    sys::XdgOpenWorkspace backend(script.string());
+    EXPECT_TRUE(backend.open(*url));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"1", url->absoluteString()}));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(XdgOpenWorkspaceTest, aMissingProgramIsReportedAsAFailure) {
+    sys::XdgOpenWorkspace backend((home() / "bin/absent").string());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend.open(*URL::string("https://example.com")));
+    const auto log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("cannot start"), std::string::npos) << log;
+}
+
+TEST(NSWorkspaceBackendChoice, recordIsChosenFromTheEnvironmentAtFirstUse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("CORVALE_WORKSPACE", "record", 1);
+            const bool recording =
+                dynamic_cast<WorkspaceRecorder*>(NSWorkspace::shared().backend().get()) != nullptr;
+            std::exit(recording ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            unsetenv("CORVALE_WORKSPACE");
+            const bool real =
+                dynamic_cast<sys::XdgOpenWorkspace*>(NSWorkspace::shared().backend().get()) != nullptr;
+            std::exit(real ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
