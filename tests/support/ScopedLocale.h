@@ -11,8 +11,9 @@
 namespace corvale::test {
 
 // Fixes the locale and time zone the process reports for one scope: LC_ALL and LANG name
-// the locale, TZ the zone, and the kept current locale and zone are forgotten on entry and
-// again on exit, so the next reader sees the environment of its own scope.
+// the locale (LANGUAGE is cleared so that it alone picks the language of texts), TZ the
+// zone, and the kept current locale and zone are forgotten on entry and again on exit, so
+// the next reader sees the environment of its own scope.
 class ScopedLocale {
 public:
     ScopedLocale(const std::string& locale, const std::string& zone) {
@@ -23,6 +24,7 @@ public:
         setenv("LC_ALL", locale.c_str(), 1);
         setenv("LANG", locale.c_str(), 1);
         setenv("TZ", zone.c_str(), 1);
+        unsetenv("LANGUAGE");
         forgetCurrent();
     }
     ScopedLocale(const ScopedLocale&) = delete;
@@ -41,8 +43,9 @@ private:
         sys::TimeZone::resetSystemTimeZone();
     }
 
-    std::pair<const char*, std::optional<std::string>> saved_[3] = {
-        {"LC_ALL", std::nullopt}, {"LANG", std::nullopt}, {"TZ", std::nullopt}};
+    std::pair<const char*, std::optional<std::string>> saved_[4] = {
+        {"LC_ALL", std::nullopt}, {"LANG", std::nullopt}, {"TZ", std::nullopt},
+        {"LANGUAGE", std::nullopt}};
 };
 
 }  // namespace corvale::test
