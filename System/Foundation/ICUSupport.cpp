@@ -3,6 +3,7 @@
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Date.h"
 #include "System/Foundation/Locale.h"
+#include "System/Foundation/POSIXTimeZoneRule.h"
 #include "System/Foundation/TimeZone.h"
 
 namespace sys::icu_support {
@@ -37,8 +38,12 @@ icu::Locale icuLocale(const Locale& locale, const std::string& calendarIdentifie
 }
 
 std::unique_ptr<icu::TimeZone> icuTimeZone(const TimeZone& zone) {
-    return std::unique_ptr<icu::TimeZone>(
-        icu::TimeZone::createTimeZone(toUnicode(zone.identifier())));
+    std::unique_ptr<icu::TimeZone> result(icu::TimeZone::createTimeZone(toUnicode(zone.identifier())));
+    if (*result == icu::TimeZone::getUnknown()) {
+        // The zone of a TZ rule carries the rule as its name.
+        if (auto fromRule = zoneFromPOSIXRule(zone.identifier())) return fromRule;
+    }
+    return result;
 }
 
 std::unique_ptr<icu::Calendar> icuCalendar(const Calendar& calendar) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/POSIXTimeZoneRule.h"
 
 namespace sys {
 namespace {
@@ -42,7 +43,8 @@ std::string zoneFromEnvironment() {
         value = value.substr(pos + 9);
     }
     if (auto id = knownIdentifier(value)) return *id;
-    // A POSIX rule such as "CET-1CEST,M3.5.0,M10.5.0/3": ICU matches it by offsets and names.
+    // A POSIX rule such as "CET-1CEST,M3.5.0,M10.5.0/3" names itself.
+    if (icu_support::zoneFromPOSIXRule(value)) return value;
     return hostZoneIdentifier();
 }
 

@@ -94,6 +94,38 @@ TEST(TimeZoneTest, CurrentFollowsTZ) {
     }
 }
 
+TEST(TimeZoneTest, CurrentFromAPOSIXRule) {
+    // 15 January and 15 July 2025, noon UTC; and the hours around the 2025 changes.
+    const Date winter = Date::fromTimeIntervalSince1970(1736942400);
+    const Date summer = Date::fromTimeIntervalSince1970(1752580800);
+    struct Case {
+        const char* tz;
+        int winterOffset;
+        int summerOffset;
+    };
+    const Case cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 3600, 7200},
+        {"EST5EDT4,M3.2.0/2:00,M11.1.0/2:00", -18000, -14400},
+        {"EST5EDT", -18000, -14400},                   // the US rule when no dates are given
+        {"<-03>3", -10800, -10800},                    // no daylight saving
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 39600, 36000},  // southern summer in January
+        {"IST-5:30", 19800, 19800},
+        {"XYZ-2ABC,J60,J300", 7200, 10800},
+    };
+    for (const Case& c : cases) {
+        ScopedLocale scope("en_US.UTF-8", c.tz);
+        TimeZone zone = TimeZone::current();
+        EXPECT_EQ(zone.secondsFromGMT(winter), c.winterOffset) << c.tz;
+        EXPECT_EQ(zone.secondsFromGMT(summer), c.summerOffset) << c.tz;
+    }
+    ScopedLocale scope("en_US.UTF-8", "CET-1CEST,M3.5.0,M10.5.0/3");
+    TimeZone cet = TimeZone::current();
+    EXPECT_EQ(cet.identifier(), "CET-1CEST,M3.5.0,M10.5.0/3");
+    // Clocks go forward at 02:00 standard time on 30 March 2025, 01:00 UTC.
+    EXPECT_EQ(cet.secondsFromGMT(Date::fromTimeIntervalSince1970(1743296400 - 1)), 3600);
+    EXPECT_EQ(cet.secondsFromGMT(Date::fromTimeIntervalSince1970(1743296400)), 7200);
+}
+
 TEST(TimeZoneTest, CurrentIsKeptUntilReset) {
     ScopedLocale scope("en_US.UTF-8", "Europe/Berlin");
     EXPECT_EQ(TimeZone::current().identifier(), "Europe/Berlin");
