@@ -1,11 +1,13 @@
 #include "CorvaleKit/foundation/EscapeTable.h"
 
+#include <algorithm>
+
 #include "System/Foundation/StringUnicode.h"
 
 namespace corvale {
 
 EscapeTable::EscapeTable(std::initializer_list<EscapePair> pairs) : pairs_(pairs) {
-    std::array<signed char, 128> map;
+    std::array<signed char, 256> map;
     map.fill(-1);
     for (std::size_t i = 0; i < pairs_.size(); ++i) {
         const auto& original = pairs_[i].original;
@@ -20,25 +22,38 @@ EscapeTable::EscapeTable(std::initializer_list<EscapePair> pairs) : pairs_(pairs
 }
 
 std::string EscapeTable::applyPairByPair(std::string_view text) const {
+    // Two buffers take turns as source and result, so a long text costs two allocations
+    // rather than one fresh block per pair.
     std::string result(text);
-    for (const auto& pair : pairs_) result = sys::replacingOccurrences(result, pair.original, pair.escaped);
+    std::string scratch;
+    scratch.reserve(text.size() + text.size() / 4);
+    for (const auto& pair : pairs_) {
+        scratch.clear();
+        sys::appendReplacingOccurrences(scratch, result, pair.original, pair.escaped);
+        result.swap(scratch);
+    }
     return result;
 }
 
 std::string EscapeTable::apply(std::string_view text) const {
-    if (!byteMap_) return applyPairByPair(text);
+    // One pair is one pass either way, and the search for a single byte is the faster scan.
+    if (!byteMap_ || pairs_.size() < 2) return applyPairByPair(text);
     const auto& map = *byteMap_;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 128 || map[c] < 0) continue;
-        out.append(text, copied, i - copied);
-        out += pairs_[static_cast<std::size_t>(map[c])].escaped;
-        copied = i + 1;
+    // First the exact length, so the result is written once into memory of the right size.
+    std::size_t length = text.size();
+    for (unsigned char c : text)
+        if (map[c] >= 0) length += pairs_[static_cast<std::size_t>(map[c])].escaped.size() - 1;
+    std::string out(length, '\0');
+    char* w = out.data();
+    for (char ch : text) {
+        const int index = map[static_cast<unsigned char>(ch)];
+        if (index < 0) {
+            *w++ = ch;
+            continue;
+        }
+        const std::string& escaped = pairs_[static_cast<std::size_t>(index)].escaped;
+        w = std::copy(escaped.begin(), escaped.end(), w);
     }
-    out.append(text, copied);
     return out;
 }
 

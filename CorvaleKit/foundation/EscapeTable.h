@@ -39,8 +39,10 @@ private:
     std::vector<EscapePair> pairs_;
     // When every original is one ASCII character and no pair's escape holds the original of a
     // later pair, the passes cannot see each other's output, and a single pass mapping each
-    // byte gives the same text; the index into pairs_ for each byte, or none.
-    std::optional<std::array<signed char, 128>> byteMap_;
+    // byte gives the same text, written once into memory of its final size (many passes over
+    // a text of some MiB spend more time getting fresh memory than scanning). The index into
+    // pairs_ for each byte; -1 copies the byte as it is.
+    std::optional<std::array<signed char, 256>> byteMap_;
 };
 
 }  // namespace corvale

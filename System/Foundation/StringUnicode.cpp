@@ -375,11 +375,12 @@ std::vector<std::string_view> components(std::string_view text, const CharacterS
     return parts;
 }
 
-std::string replacingOccurrences(std::string_view text, std::string_view target,
-                                 std::string_view replacement) {
-    if (target.empty()) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+void appendReplacingOccurrences(std::string& out, std::string_view text, std::string_view target,
+                                std::string_view replacement) {
+    if (target.empty()) {
+        out += text;
+        return;
+    }
     std::size_t copied = 0;
     for (auto at = text.find(target); at != std::string_view::npos;
          at = text.find(target, copied)) {
@@ -388,6 +389,13 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
         copied = at + target.size();
     }
     out.append(text, copied);
+}
+
+std::string replacingOccurrences(std::string_view text, std::string_view target,
+                                 std::string_view replacement) {
+    std::string out;
+    out.reserve(text.size());
+    appendReplacingOccurrences(out, text, target, replacement);
     return out;
 }
 
@@ -396,20 +404,23 @@ std::optional<std::string> addingPercentEncoding(std::string_view text,
     if (!isValidUTF8(text)) return std::nullopt;
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t copied = 0;  // allowed characters are copied in runs, not one by one
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        if (inSet(allowed, decodeForward(text, i))) {
-            out.append(text, start, i - start);
-            continue;
-        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool keep = byte < 0x80 ? (++i, allowed.contains(byte))
+                                      : inSet(allowed, decodeForward(text, i));
+        if (keep) continue;
+        out.append(text, copied, start - copied);
         for (std::size_t k = start; k < i; ++k) {
-            auto byte = static_cast<unsigned char>(text[k]);
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            const auto b = static_cast<unsigned char>(text[k]);
+            const char escape[3] = {'%', hex[b >> 4], hex[b & 15]};
+            out.append(escape, 3);
         }
+        copied = i;
     }
+    out.append(text, copied);
     return out;
 }
 

@@ -60,6 +60,9 @@ std::vector<std::string_view> components(std::string_view text, const CharacterS
 // right, in one pass. An empty target occurs nowhere.
 std::string replacingOccurrences(std::string_view text, std::string_view target,
                                  std::string_view replacement);
+// The same, appended to `out` (whose memory a caller may reuse from one call to the next).
+void appendReplacingOccurrences(std::string& out, std::string_view text, std::string_view target,
+                                std::string_view replacement);
 
 // Every scalar outside `allowed` written as %XX escapes of its UTF-8 bytes; nullopt when the
 // text is not valid UTF-8.
