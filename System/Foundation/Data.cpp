@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 #include "System/Foundation/URL.h"
 
 namespace sys {
@@ -15,40 +16,11 @@ namespace sys {
 namespace {
 
 Error readError(int err, const std::string& path) {
-    long code = NSFileReadUnknownError;
-    if (err == ENOENT || err == ENOTDIR) code = NSFileReadNoSuchFileError;
-    else if (err == EACCES || err == EPERM) code = NSFileReadNoPermissionError;
-    return Error(NSCocoaErrorDomain, code,
-                 {{NSLocalizedDescriptionKey,
-                   "The file \u201c" + URL::fileURLWithPath(path).lastPathComponent() +
-                       "\u201d couldn\u2019t be opened: " + std::strerror(err)},
-                  {NSFilePathErrorKey, path}});
+    return fileError(err, path, FileOperation::read);
 }
 
 Error writeError(int err, const std::string& path) {
-    long code = NSFileWriteUnknownError;
-    if (err == EACCES || err == EPERM || err == EROFS) code = NSFileWriteNoPermissionError;
-    else if (err == ENOSPC || err == EDQUOT) code = NSFileWriteOutOfSpaceError;
-    else if (err == ENOENT || err == ENOTDIR) code = NSFileNoSuchFileError;
-    return Error(NSCocoaErrorDomain, code,
-                 {{NSLocalizedDescriptionKey,
-                   "The file \u201c" + URL::fileURLWithPath(path).lastPathComponent() +
-                       "\u201d couldn\u2019t be saved: " + std::strerror(err)},
-                  {NSFilePathErrorKey, path}});
-}
-
-bool writeAll(int fd, const void* bytes, std::size_t count) {
-    auto p = static_cast<const char*>(bytes);
-    while (count > 0) {
-        ssize_t n = ::write(fd, p, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return fileError(err, path, FileOperation::write);
 }
 
 }  // namespace

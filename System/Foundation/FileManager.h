@@ -13,7 +13,15 @@
 
 namespace sys {
 
-enum class FileType { regular, directory, symbolicLink, characterSpecial, blockSpecial, socket, unknown };
+enum class FileType {
+    regular,
+    directory,
+    symbolicLink,
+    characterSpecial,
+    blockSpecial,
+    socket,
+    unknown
+};
 
 // What attributesOfItem reports of an item (a symbolic link itself, not its target).
 struct FileAttributes {
@@ -49,9 +57,9 @@ enum class SearchPathDirectory {
 enum class SearchPathDomainMask { userDomainMask, localDomainMask, allDomainsMask };
 
 struct DirectoryEnumerationOptions {
-    bool skipsHiddenFiles = false;               // names starting with "."
-    bool skipsSubdirectoryDescendants = false;   // enumerate: do not descend
-    bool skipsPackageDescendants = false;        // enumerate: do not descend into X.app etc.
+    bool skipsHiddenFiles = false;              // names starting with "."
+    bool skipsSubdirectoryDescendants = false;  // enumerate: do not descend
+    bool skipsPackageDescendants = false;       // enumerate: do not descend into X.app etc.
 };
 
 // File operations. Failing operations throw sys::Error in NSCocoaErrorDomain with the file

@@ -35,8 +35,8 @@ public:
     PropertyList(std::nullptr_t) {}
     PropertyList(bool value) : value_(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    PropertyList(T value) : value_(static_cast<std::int64_t>(value)) {}
+    requires(!std::same_as<T, bool>) PropertyList(T value)
+        : value_(static_cast<std::int64_t>(value)) {}
     template <std::floating_point T>
     PropertyList(T value) : value_(static_cast<double>(value)) {}
     PropertyList(std::string value) : value_(std::move(value)) {}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -116,6 +117,15 @@ std::optional<std::string> percentDecode(std::string_view text) {
         i += 2;
     }
     return out;
+}
+
+bool URL::isFileURL() const {
+    // Schemes are case-insensitive: "FILE:///x" names a file too.
+    constexpr std::string_view file = "file";
+    return scheme_.size() == file.size() &&
+           std::equal(scheme_.begin(), scheme_.end(), file.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 URL URL::fileURLWithPath(std::string_view path, std::optional<bool> isDirectory) {
@@ -317,13 +327,16 @@ URL URL::deletingLastPathComponent() const {
 }
 
 URL URL::deletingPathExtension() const {
-    auto ext = pathExtension();
-    if (ext.empty()) return *this;
+    if (pathExtension().empty()) return *this;
     URL url = *this;
     bool directory = url.hasDirectoryPath();
     if (directory) url.path_.pop_back();
-    auto encodedExt = percentEncode(ext, kSegmentExtra);
-    url.path_.erase(url.path_.size() - encodedExt.size() - 1);
+    // Cut at the dot of the encoded text: the extension may be escaped in a way the encoder
+    // would not have written, so its decoded length says nothing about its encoded one.
+    auto slash = url.path_.rfind('/');
+    auto dot = url.path_.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        url.path_.erase(dot);
     if (directory) url.path_ += '/';
     return url;
 }

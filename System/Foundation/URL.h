@@ -24,7 +24,7 @@ public:
     // unescaped (spaces, control characters, non-ASCII) or a malformed escape.
     static std::optional<URL> string(std::string_view text);
 
-    bool isFileURL() const { return scheme_ == "file"; }
+    bool isFileURL() const;
     bool isEmpty() const { return absoluteString().empty(); }
     const std::string& scheme() const { return scheme_; }
     std::optional<std::string> host() const;

@@ -1,0 +1,427 @@
+#include "System/Foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "System/Foundation/Error.h"
+#include "System/Foundation/URL.h"
+
+namespace sys {
+
+namespace {
+
+struct NodeDeleter {
+    void operator()(plist_t node) const {
+        if (node) plist_free(node);
+    }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+Error corruptError(const std::string& detail) {
+    return Error(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
+                 {{NSLocalizedDescriptionKey,
+                   "The data couldn\u2019t be read because it isn\u2019t in the correct format."},
+                  {"NSDebugDescription", detail}});
+}
+
+Error invalidError(const std::string& detail) {
+    return Error(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
+                 {{NSLocalizedDescriptionKey,
+                   "The property list couldn\u2019t be written: " + detail + "."}});
+}
+
+// libplist keeps dates as whole seconds since 2001 in 32 bits, plus microseconds.
+bool splitDate(const Date& date, std::int32_t& seconds, std::int32_t& micros) {
+    double t = date.timeIntervalSinceReferenceDate();
+    if (!std::isfinite(t)) return false;
+    double whole = std::floor(t);
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max())
+        return false;
+    auto us = static_cast<std::int64_t>(std::llround((t - whole) * 1e6));
+    auto s = static_cast<std::int64_t>(whole);
+    if (us >= 1000000) {
+        us -= 1000000;
+        s += 1;
+        if (s > std::numeric_limits<std::int32_t>::max()) return false;
+    }
+    seconds = static_cast<std::int32_t>(s);
+    micros = static_cast<std::int32_t>(us);
+    return true;
+}
+
+Node toNode(const PropertyList& value, const std::string& where) {
+    switch (value.type()) {
+        case PropertyList::Type::null:
+            throw invalidError("a property list cannot hold a null value (at " + where + ")");
+        case PropertyList::Type::boolean:
+            return Node(plist_new_bool(*value.getIf<bool>() ? 1 : 0));
+        case PropertyList::Type::integer:
+            // Stored as the library's 64-bit integer; negative values survive both formats.
+            return Node(plist_new_uint(static_cast<std::uint64_t>(*value.getIf<std::int64_t>())));
+        case PropertyList::Type::real:
+            return Node(plist_new_real(*value.getIf<double>()));
+        case PropertyList::Type::string: {
+            const auto& s = *value.getIf<std::string>();
+            if (s.find('\0') != std::string::npos)
+                throw invalidError("a string holds a NUL character (at " + where + ")");
+            return Node(plist_new_string(s.c_str()));
+        }
+        case PropertyList::Type::data: {
+            const auto& d = *value.getIf<Data>();
+            return Node(plist_new_data(reinterpret_cast<const char*>(d.bytes()), d.count()));
+        }
+        case PropertyList::Type::date: {
+            std::int32_t seconds = 0, micros = 0;
+            if (!splitDate(*value.getIf<Date>(), seconds, micros))
+                throw invalidError("a date lies outside the years 1933 to 2069 (at " + where + ")");
+            return Node(plist_new_date(seconds, micros));
+        }
+        case PropertyList::Type::array: {
+            Node array(plist_new_array());
+            const auto& items = *value.getIf<PlistArray>();
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                Node item = toNode(items[i], where + "[" + std::to_string(i) + "]");
+                plist_array_append_item(array.get(), item.release());
+            }
+            return array;
+        }
+        case PropertyList::Type::dictionary: {
+            Node dict(plist_new_dict());
+            for (const auto& [key, item] : *value.getIf<PlistDictionary>()) {
+                if (key.find('\0') != std::string::npos)
+                    throw invalidError("a key holds a NUL character (at " + where + ")");
+                Node child = toNode(item, where + "." + key);
+                plist_dict_set_item(dict.get(), key.c_str(), child.release());
+            }
+            return dict;
+        }
+    }
+    throw invalidError("unknown value (at " + where + ")");
+}
+
+std::uint64_t bigEndian(const std::uint8_t* p, unsigned size) {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < size; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist aborts the process on a string that holds a NUL character, which a damaged
+// binary list can carry; such a list is found here first and refused like any other corrupt
+// one. Anything this scan cannot make sense of is left to the library's own checks.
+bool binaryStringHoldsNul(const std::uint8_t* p, std::size_t n) {
+    if (n < 8 + 32) return false;
+    const std::uint8_t* trailer = p + n - 32;
+    unsigned offsetSize = trailer[6];
+    std::uint64_t count = bigEndian(trailer + 8, 8);
+    std::uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= n || count > (n - table) / offsetSize)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t offset = bigEndian(p + table + i * offsetSize, offsetSize);
+        if (offset >= n) continue;
+        unsigned kind = p[offset] >> 4;  // 5: ASCII string, 6: UTF-16 string
+        if (kind != 5 && kind != 6) continue;
+        std::uint64_t length = p[offset] & 0x0F;
+        std::uint64_t start = offset + 1;
+        if (length == 0x0F) {
+            if (start >= n || (p[start] >> 4) != 1) continue;
+            unsigned size = 1u << (p[start] & 0x0F);
+            if (size > 8 || start + 1 + size > n) continue;
+            length = bigEndian(p + start + 1, size);
+            start += 1 + size;
+        }
+        if (length > n) continue;
+        std::uint64_t bytes = kind == 5 ? length : length * 2;
+        if (start + bytes > n) continue;
+        for (std::uint64_t k = 0; k < bytes; k += kind == 5 ? 1 : 2) {
+            if (p[start + k] == 0 && (kind == 5 || p[start + k + 1] == 0)) return true;
+        }
+    }
+    return false;
+}
+
+std::string takeString(char* s) {
+    std::string out = s ? s : "";
+    std::free(s);
+    return out;
+}
+
+PropertyList fromNode(plist_t node, int depth) {
+    // Deeper nesting than any real list; refusing it keeps a hostile file from exhausting
+    // the stack.
+    if (depth > 512) throw corruptError("nesting too deep");
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return PropertyList(b != 0);
+        }
+        case PLIST_UINT: {
+            std::uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            return PropertyList(static_cast<std::int64_t>(v));
+        }
+        case PLIST_UID: {
+            std::uint64_t v = 0;
+            plist_get_uid_val(node, &v);
+            return PropertyList(static_cast<std::int64_t>(v));
+        }
+        case PLIST_REAL: {
+            double v = 0;
+            plist_get_real_val(node, &v);
+            return PropertyList(v);
+        }
+        case PLIST_STRING: {
+            // By pointer and length: the copying getter aborts on a string holding a NUL, which
+            // a damaged binary list can.
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return PropertyList(text ? std::string(text, static_cast<std::size_t>(length))
+                                     : std::string());
+        }
+        case PLIST_DATA: {
+            std::uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            return PropertyList(Data(bytes, bytes ? static_cast<std::size_t>(length) : 0));
+        }
+        case PLIST_DATE: {
+            std::int32_t seconds = 0, micros = 0;
+            plist_get_date_val(node, &seconds, &micros);
+            return PropertyList(Date::fromTimeIntervalSinceReferenceDate(seconds + micros / 1e6));
+        }
+        case PLIST_ARRAY: {
+            PlistArray items;
+            std::uint32_t n = plist_array_get_size(node);
+            items.reserve(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                plist_t child = plist_array_get_item(node, i);
+                if (!child) throw corruptError("missing array element");
+                items.push_back(fromNode(child, depth + 1));
+            }
+            return PropertyList(std::move(items));
+        }
+        case PLIST_DICT: {
+            PlistDictionary dict;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            if (!it) return PropertyList(std::move(dict));
+            struct IterFree {
+                plist_dict_iter it;
+                ~IterFree() { std::free(it); }
+            } guard{it};
+            for (;;) {
+                char* key = nullptr;
+                plist_t child = nullptr;
+                plist_dict_next_item(node, it, &key, &child);
+                if (!key) break;
+                std::string name = takeString(key);
+                if (!child)
+                    throw corruptError("dictionary key \u201c" + name + "\u201d has no value");
+                dict.insert_or_assign(std::move(name), fromNode(child, depth + 1));
+            }
+            return PropertyList(std::move(dict));
+        }
+        default:
+            throw corruptError("unknown element");
+    }
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::optional<bool> PropertyList::asBool() const {
+    if (auto b = getIf<bool>()) return *b;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> PropertyList::asInteger() const {
+    if (auto i = getIf<std::int64_t>()) return *i;
+    if (auto d = getIf<double>()) {
+        // 2^63 is exactly representable; anything at or beyond it does not fit.
+        if (std::isfinite(*d) && *d > -9223372036854775808.0 && *d < 9223372036854775808.0)
+            return static_cast<std::int64_t>(*d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> PropertyList::asDouble() const {
+    if (auto d = getIf<double>()) return *d;
+    if (auto i = getIf<std::int64_t>()) return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+std::optional<std::string> PropertyList::asString() const {
+    if (auto s = getIf<std::string>()) return *s;
+    return std::nullopt;
+}
+
+std::optional<Data> PropertyList::asData() const {
+    if (auto d = getIf<Data>()) return *d;
+    return std::nullopt;
+}
+
+std::optional<Date> PropertyList::asDate() const {
+    if (auto d = getIf<Date>()) return *d;
+    return std::nullopt;
+}
+
+std::optional<PlistArray> PropertyList::asArray() const {
+    if (auto a = getIf<PlistArray>()) return *a;
+    return std::nullopt;
+}
+
+std::optional<PlistDictionary> PropertyList::asDictionary() const {
+    if (auto d = getIf<PlistDictionary>()) return *d;
+    return std::nullopt;
+}
+
+const PropertyList* PropertyList::find(const std::string& key) const {
+    auto dict = getIf<PlistDictionary>();
+    if (!dict) return nullptr;
+    auto it = dict->find(key);
+    return it == dict->end() ? nullptr : &it->second;
+}
+
+PropertyList PropertyList::read(const Data& data, Format* format) {
+    if (data.isEmpty()) throw corruptError("no data");
+    if (data.count() > std::numeric_limits<std::uint32_t>::max())
+        throw corruptError("larger than 4 GB");
+    const auto* bytes = reinterpret_cast<const char*>(data.bytes());
+    auto length = static_cast<std::uint32_t>(data.count());
+    bool binary = plist_is_binary(bytes, length) != 0;
+    if (binary && binaryStringHoldsNul(data.bytes(), data.count()))
+        throw corruptError("a string holds a NUL character");
+    plist_t raw = nullptr;
+    if (binary)
+        plist_from_bin(bytes, length, &raw);
+    else
+        plist_from_xml(bytes, length, &raw);
+    Node root(raw);
+    if (!root)
+        throw corruptError(binary ? "malformed binary property list"
+                                  : "not a property list, or malformed XML");
+    if (format) *format = binary ? Format::binary : Format::xml;
+    return fromNode(root.get(), 0);
+}
+
+PropertyList PropertyList::contentsOf(const URL& url) { return read(Data::contentsOf(url)); }
+
+Data PropertyList::xmlData() const {
+    Node root = toNode(*this, "root");
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root.get(), &out, &length);
+    if (!out) throw invalidError("the XML writer failed");
+    Data data(out, length);
+    plist_to_xml_free(out);
+    return data;
+}
+
+Data PropertyList::binaryData() const {
+    Node root = toNode(*this, "root");
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root.get(), &out, &length);
+    if (!out) throw invalidError("the binary writer failed");
+    Data data(out, length);
+    plist_to_bin_free(out);
+    return data;
+}
+
+void PropertyList::validate() const {
+    switch (type()) {
+        case Type::null:
+            throw invalidError("a property list cannot hold a null value");
+        case Type::string:
+            if (getIf<std::string>()->find('\0') != std::string::npos)
+                throw invalidError("a string holds a NUL character");
+            return;
+        case Type::date: {
+            std::int32_t s = 0, us = 0;
+            if (!splitDate(*getIf<Date>(), s, us))
+                throw invalidError("a date lies outside the years 1933 to 2069");
+            return;
+        }
+        case Type::array:
+            for (const auto& item : *getIf<PlistArray>()) item.validate();
+            return;
+        case Type::dictionary:
+            for (const auto& [key, item] : *getIf<PlistDictionary>()) {
+                if (key.find('\0') != std::string::npos)
+                    throw invalidError("a key holds a NUL character");
+                item.validate();
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+std::string PropertyList::description() const {
+    std::ostringstream out;
+    switch (type()) {
+        case Type::null:
+            out << "null";
+            break;
+        case Type::boolean:
+            out << (*getIf<bool>() ? "true" : "false");
+            break;
+        case Type::integer:
+            out << *getIf<std::int64_t>();
+            break;
+        case Type::real:
+            out.precision(17);
+            out << *getIf<double>();
+            break;
+        case Type::string:
+            out << quoted(*getIf<std::string>());
+            break;
+        case Type::data:
+            out << "<" << getIf<Data>()->count() << " bytes>";
+            break;
+        case Type::date:
+            out.precision(17);
+            out << "date(" << getIf<Date>()->timeIntervalSinceReferenceDate() << ")";
+            break;
+        case Type::array: {
+            out << "(";
+            bool first = true;
+            for (const auto& item : *getIf<PlistArray>()) {
+                out << (first ? "" : ", ") << item.description();
+                first = false;
+            }
+            out << ")";
+            break;
+        }
+        case Type::dictionary: {
+            out << "{";
+            bool first = true;
+            for (const auto& [key, item] : *getIf<PlistDictionary>()) {
+                out << (first ? "" : ", ") << quoted(key) << " = " << item.description();
+                first = false;
+            }
+            out << "}";
+            break;
+        }
+    }
+    return out.str();
+}
+
+void PrintTo(const PropertyList& value, std::ostream* out) { *out << value.description(); }
+
+}  // namespace sys
