@@ -22,7 +22,7 @@ using NSSize = CGSize;
 // An image made from an encoded file or bytes. It keeps the original bytes and their type, so
 // an image put on the pasteboard loses nothing, and encodes to PNG at most once. Held by
 // shared_ptr; safe to share between threads.
-class NSImage : public NSPasteboardWriting, public std::enable_shared_from_this<NSImage> {
+class NSImage : public NSPasteboardWriting {
 public:
     // Null when the file cannot be read or is not a complete, decodable image within the
     // image limits (truncated and damaged files included).
@@ -54,6 +54,7 @@ public:
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
 
+    // Public for make_shared; use the factories above, which validate the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
 
 private:

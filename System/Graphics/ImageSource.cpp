@@ -183,12 +183,13 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
 
 std::shared_ptr<const ImageSource> ImageSource::open(const URL& url, const ImageLimits& limits) {
     const std::string path = url.path();
+    // A folder, a device or a pipe is never an image, and reading one could block or never end.
+    // (A missing file is left to the read below, which reports it in the usual words.)
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw Error::posix(errno, path);
-    if (!S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw Error::withDescription(NSCocoaErrorDomain, NSFileReadUnknownError,
                                      "\u201c" + url.lastPathComponent() + "\u201d is not a file.");
-    if (static_cast<std::uint64_t>(st.st_size) > limits.maxEncodedBytes)
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limits.maxEncodedBytes)
         throw ImageError(ImageError::tooLarge, "The image file is larger than the limit of " +
                                                    std::to_string(limits.maxEncodedBytes) + " bytes.");
     Data bytes;

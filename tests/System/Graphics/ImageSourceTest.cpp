@@ -1,5 +1,7 @@
 #include "System/Graphics/ImageSource.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -143,11 +145,31 @@ TEST(ImageSourceTest, TheProcessWideLimitIsASetting) {
     EXPECT_TRUE(ImageSource::createWithURL(fixtureURL("rgba.png")));
 }
 
-TEST(ImageSourceTest, FileErrorsAreFileErrors) {
-    EXPECT_THROW(ImageSource::open(fixtureURL("no-such-file.png")), sys::Error);
-    // A folder is not an image, and must not be read as one.
-    EXPECT_THROW(ImageSource::open(sys::URL::fileURLWithPath(corvale::test::fixture("Graphics").string())),
-                 sys::Error);
+using ImageSourceFileTest = corvale::test::TempHome;
+
+TEST_F(ImageSourceFileTest, FileErrorsAreCocoaFileErrors) {
+    const auto fifo = home() / "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        long code;
+    } cases[] = {
+        {"missing", corvale::test::fixture("Graphics/no-such-file.png").string(), sys::NSFileReadNoSuchFileError},
+        {"a folder", corvale::test::fixture("Graphics").string(), sys::NSFileReadUnknownError},
+        // Nothing ever writes to the pipe: reading it would wait for good.
+        {"a pipe", fifo.string(), sys::NSFileReadUnknownError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ImageSource::open(sys::URL::fileURLWithPath(c.path));
+            ADD_FAILURE() << "opened";
+        } catch (const sys::Error& error) {
+            EXPECT_EQ(error.domain(), sys::NSCocoaErrorDomain);
+            EXPECT_EQ(error.code(), c.code);
+        }
+    }
 }
 
 // --- sniffing ------------------------------------------------------------------------------
