@@ -656,7 +656,13 @@ void UserDefaults::setObject(PropertyList value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
-    value.validate();  // refuse now what the file could not hold later
+    // Refuse now what the file could not hold later: one such entry would block every write.
+    value.validate();
+    if (key.find('\0') != std::string::npos) {
+        throw Error(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
+                    {{NSLocalizedDescriptionKey,
+                      "The property list couldn\u2019t be written: a key holds a NUL character."}});
+    }
     std::vector<Observer> list;
     {
         std::lock_guard lock(state_->mutex);
@@ -688,7 +694,13 @@ void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
     std::vector<Observer> list;
     {
         std::lock_guard lock(state_->mutex);
-        for (const auto& [key, value] : defaults) state_->registered.insert_or_assign(key, value);
+        for (const auto& [key, value] : defaults) {
+            // A null default is no default.
+            if (value.isNull())
+                state_->registered.erase(key);
+            else
+                state_->registered.insert_or_assign(key, value);
+        }
         list = state_->observerList();
     }
     state_->notify(list);

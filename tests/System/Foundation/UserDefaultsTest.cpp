@@ -393,6 +393,7 @@ TEST_F(UserDefaultsTest, valuesTheFileCannotHoldAreRefusedAtOnce) {
     defaults.setInteger(1, "k");
     EXPECT_THROW(defaults.setObject(PlistArray{1, PropertyList()}, "k"), sys::Error);
     EXPECT_THROW(defaults.setDate(sys::Date::distantFuture(), "k"), sys::Error);
+    EXPECT_THROW(defaults.setInteger(2, std::string("k\0x", 3)), sys::Error);
     EXPECT_EQ(defaults.integerForKey("k"), 1);
     defaults.setObject(PropertyList(), "k");  // null removes
     EXPECT_FALSE(defaults.objectForKey("k").has_value());
