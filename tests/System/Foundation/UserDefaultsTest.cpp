@@ -34,10 +34,10 @@ namespace {
 // When started as a writer (see spawnWriter), this executable writes its keys and exits
 // before any test runs: "suite|prefix|count|keyToRemove".
 int runAsWriterIfAsked() {
-    const char* spec = std::getenv("CORVALE_DEFAULTS_WRITER");
-    if (!spec) return 0;
+    const char* job = std::getenv("CORVALE_DEFAULTS_WRITER");
+    if (!job) return 0;
     std::vector<std::string> parts;
-    std::string text = spec;
+    std::string text = job;
     for (std::size_t start = 0;;) {
         auto bar = text.find('|', start);
         parts.push_back(text.substr(start, bar - start));
@@ -57,10 +57,10 @@ int runAsWriterIfAsked() {
 }
 const int writerExit = runAsWriterIfAsked();
 
-pid_t spawnWriter(const std::string& spec) {
+pid_t spawnWriter(const std::string& job) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("CORVALE_DEFAULTS_WRITER=" + spec);
+    env.push_back("CORVALE_DEFAULTS_WRITER=" + job);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
