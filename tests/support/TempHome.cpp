@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "System/Foundation/UserDefaults.h"
+
 namespace corvale::test {
 
 namespace {
@@ -25,6 +27,8 @@ void TempHome::SetUp() {
         if (i == 4) std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
         setenv(kVars[i], dir.c_str(), 1);
     }
+    // The standard defaults would otherwise keep the previous home's file.
+    sys::UserDefaults::resetStandardUserDefaults();
 }
 
 void TempHome::TearDown() {
@@ -32,6 +36,7 @@ void TempHome::TearDown() {
         if (hadEnv_[i]) setenv(kVars[i], savedEnv_[i].c_str(), 1);
         else unsetenv(kVars[i]);
     }
+    sys::UserDefaults::resetStandardUserDefaults();
     std::error_code ec;
     std::filesystem::remove_all(home_, ec);
 }
