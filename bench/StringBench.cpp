@@ -1,5 +1,9 @@
 // Text operations over ASCII and mixed-script texts, reported per character (items are
 // user-perceived characters: ns per character = 1e9 / items_per_second).
+//
+// Cases that build large results also pay for fresh memory, which costs a lot on machines
+// with slow page faults; running with MALLOC_TRIM_THRESHOLD_=1000000000
+// MALLOC_MMAP_THRESHOLD_=1000000000 keeps the heap warm and shows the text work alone.
 #include <map>
 
 #include <benchmark/benchmark.h>

@@ -138,13 +138,15 @@ std::string fileExtension(std::string_view text) {
 }
 
 std::string deleteFileExt(std::string_view text) {
-    // Only the extension of the last component goes; slashes after it stay.
+    // Only the extension of the last component goes; slashes after it stay. A dot that opens
+    // the name (".hidden") or ends it ("name.") starts no extension.
     std::size_t end = text.size();
     while (end > 1 && text[end - 1] == '/') --end;
-    const std::size_t slash = text.rfind('/', end == 0 ? 0 : end - 1);
-    const std::size_t nameStart = slash == std::string_view::npos || slash >= end ? 0 : slash + 1;
-    const std::size_t dot = text.substr(0, end).rfind('.');
-    if (dot == std::string_view::npos || dot <= nameStart || dot + 1 >= end) return std::string(text);
+    const std::string_view path = text.substr(0, end);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= nameStart || dot + 1 == end) return std::string(text);
     return concat(text.substr(0, dot), text.substr(end));
 }
 

@@ -72,6 +72,7 @@ struct MarkdownParsingOptions {
     bool allowsExtendedAttributes = false;
     InterpretedSyntax interpretedSyntax = InterpretedSyntax::full;
     FailurePolicy failurePolicy = FailurePolicy::throwError;
+    // Carried with the options; nothing in the reading depends on a language.
     std::optional<std::string> languageCode;
 };
 
