@@ -28,17 +28,19 @@ void DispatchGroup::enter() const {
 }
 
 void DispatchGroup::leave() const {
-    std::unique_lock lock(state_->mutex);
-    if (state_->count == 0) {
+    // A waiter may return, and drop this handle, as soon as the count reaches zero.
+    auto state = state_;
+    std::unique_lock lock(state->mutex);
+    if (state->count == 0) {
         lock.unlock();
         fatal("DispatchGroup::leave() called more often than enter()");
     }
-    if (--state_->count > 0) return;
-    ++state_->emptyings;
-    auto notifications = std::move(state_->notifications);
-    state_->notifications.clear();
+    if (--state->count > 0) return;
+    ++state->emptyings;
+    auto notifications = std::move(state->notifications);
+    state->notifications.clear();
     lock.unlock();
-    state_->emptied.notify_all();
+    state->emptied.notify_all();
     for (auto& [queue, block] : notifications) queue.async(std::move(block));
 }
 

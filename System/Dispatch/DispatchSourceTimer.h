@@ -26,7 +26,8 @@ public:
     // First fire after `deadline`, then every `repeating` (zero: once only).
     void schedule(Duration deadline, Duration repeating = Duration::zero());
     void setEventHandler(Block handler);
-    // Runs on the queue once the timer is cancelled.
+    // Runs on the queue once the timer is cancelled; on a serial queue, after any tick
+    // already under way.
     void setCancelHandler(Block handler);
 
     // Suspensions nest; resuming more often than suspending (counting the creation) is a

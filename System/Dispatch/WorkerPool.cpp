@@ -12,6 +12,8 @@ namespace sys::detail {
 namespace {
 // Long enough that a burst of work reuses its threads, short enough not to hoard them.
 constexpr auto idleRetirement = std::chrono::seconds(5);
+// How long waiting work may stand still, every worker busy, before one more is added.
+constexpr auto starvationPatience = std::chrono::milliseconds(5);
 }  // namespace
 
 WorkerPool& WorkerPool::shared() {
@@ -21,15 +23,49 @@ WorkerPool& WorkerPool::shared() {
 }
 
 WorkerPool::WorkerPool()
-    : maxThreads_(std::max<std::size_t>(64, 4 * std::size_t{std::thread::hardware_concurrency()})) {}
+    : coreThreads_(std::max<std::size_t>(2, std::thread::hardware_concurrency())),
+      maxThreads_(std::max<std::size_t>(64, 4 * coreThreads_)) {}
 
 void WorkerPool::submit(QoS qos, std::function<void()> work) {
     std::unique_lock lock(mutex_);
     pending_[static_cast<std::size_t>(qos)].push_back(std::move(work));
     ++pendingCount_;
-    if (pendingCount_ > idle_ && threads_ < maxThreads_ && spawnLocked()) return;
+    if (pendingCount_ > idle_) {
+        if (threads_ < coreThreads_) {
+            spawnLocked();
+        } else if (threads_ < maxThreads_) {
+            if (!watcherStarted_) {
+                try {
+                    std::thread([this] { watchLoop(); }).detach();
+                    watcherStarted_ = true;
+                } catch (const std::system_error&) {
+                    // No watcher: the pool stays at one worker per core.
+                }
+            }
+            watcherWake_.notify_one();
+        }
+    }
+    bool idleWorker = idle_ > 0;
     lock.unlock();
-    wake_.notify_one();
+    if (idleWorker) wake_.notify_one();
+}
+
+bool WorkerPool::starvingLocked() const {
+    return pendingCount_ > idle_ && threads_ >= coreThreads_ && threads_ < maxThreads_;
+}
+
+void WorkerPool::watchLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!starvingLocked()) {
+            watcherWake_.wait(lock);
+            continue;
+        }
+        auto seen = taken_;
+        auto deadline = std::chrono::steady_clock::now() + starvationPatience;
+        watcherWake_.wait_until(lock, deadline, [&] { return std::chrono::steady_clock::now() >= deadline; });
+        if (starvingLocked() && taken_ == seen) spawnLocked();
+    }
 }
 
 std::size_t WorkerPool::threadCount() const {
@@ -58,6 +94,7 @@ void WorkerPool::workerLoop() {
             std::function<void()> work = std::move(queue->front());
             queue->pop_front();
             --pendingCount_;
+            ++taken_;
             lock.unlock();
             work();
             work = nullptr;  // release captures outside the lock
