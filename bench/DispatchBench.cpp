@@ -2,6 +2,7 @@
 #include "System/Dispatch/DispatchQueue.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 

@@ -19,8 +19,8 @@ enum class QoS { background, utility, standard, userInitiated, userInteractive }
 //
 // - main(): runs on the main thread, only while it runs the main RunLoop (or a GUI toolkit
 //   drains it through RunLoop::drainMainQueue()).
-// - global(qos): concurrent, on one shared pool of threads that grows when every worker is
-//   busy, so a block that waits cannot starve the others.
+// - global(qos): concurrent, on one shared pool of threads that adds workers when waiting
+//   work stalls behind busy ones, so a block that waits cannot starve the others.
 // - a serial queue runs its blocks one at a time, in the order they were submitted;
 //   a concurrent private queue runs them side by side on the pool.
 class DispatchQueue {
