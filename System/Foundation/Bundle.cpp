@@ -64,8 +64,9 @@ struct MainBundleSlot {
 };
 
 MainBundleSlot& mainSlot() {
-    static MainBundleSlot slot;
-    return slot;
+    // Never destroyed: exit-time handlers (the defaults' last flush) still ask for the bundle.
+    static MainBundleSlot* slot = new MainBundleSlot;
+    return *slot;
 }
 
 std::string joined(const std::string& folder, std::string_view sub) {

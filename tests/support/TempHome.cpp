@@ -27,8 +27,6 @@ void TempHome::SetUp() {
         if (i == 4) std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
         setenv(kVars[i], dir.c_str(), 1);
     }
-    // The standard defaults would otherwise keep the previous home's file.
-    sys::UserDefaults::resetStandardUserDefaults();
 }
 
 void TempHome::TearDown() {
@@ -36,6 +34,7 @@ void TempHome::TearDown() {
         if (hadEnv_[i]) setenv(kVars[i], savedEnv_[i].c_str(), 1);
         else unsetenv(kVars[i]);
     }
+    // Pending defaults land in this home, and the next test's standard defaults start afresh.
     sys::UserDefaults::resetStandardUserDefaults();
     std::error_code ec;
     std::filesystem::remove_all(home_, ec);
