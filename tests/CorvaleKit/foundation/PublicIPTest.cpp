@@ -119,17 +119,8 @@ TEST(PublicIPDeathTest, UnparsableURLTextStopsTheProcess) {
     EXPECT_DEATH(corvale::getPublicIP("not a url", [](auto, auto) {}), "URL is not validate");
 }
 
-class PublicIPServices : public corvale::test::TempHome {
-protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        sys::UserDefaults::resetStandardUserDefaults();
-    }
-    void TearDown() override {
-        sys::UserDefaults::resetStandardUserDefaults();
-        TempHome::TearDown();
-    }
-};
+// The home resets the standard defaults when it ends, so each test starts afresh.
+using PublicIPServices = corvale::test::TempHome;
 
 TEST_F(PublicIPServices, BuiltInListsAreHTTPSAndRoundTripTheirRawValues) {
     const auto check = [](auto cases, std::size_t count) {

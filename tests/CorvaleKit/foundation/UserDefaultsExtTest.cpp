@@ -6,17 +6,8 @@ using corvale::test::TempHome;
 
 namespace {
 
-class UserDefaultsExt : public TempHome {
-protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        sys::UserDefaults::resetStandardUserDefaults();
-    }
-    void TearDown() override {
-        sys::UserDefaults::resetStandardUserDefaults();
-        TempHome::TearDown();
-    }
-};
+// The home resets the standard defaults when it ends, so each test starts afresh.
+using UserDefaultsExt = TempHome;
 
 TEST_F(UserDefaultsExt, IncrementCountsInTheReceiver) {
     sys::UserDefaults suite("com.torvane.counter-suite");
