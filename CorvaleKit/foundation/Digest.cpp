@@ -54,30 +54,30 @@ std::vector<std::uint8_t> Digest::finish() {
 
 std::optional<std::string> Digest::hashed(const void* bytes, std::size_t count, HashType type,
                                           HashOutputType output) {
-    try {
-        Digest digest(type);
-        digest.update(bytes, count);
-        return encode(digest.finish(), output);
-    } catch (const AppError&) {
+    // One run needs no context of ours: OpenSSL's one-shot call takes any size_t length and
+    // the digest stays on the stack, so a short input pays for little more than the hash.
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes, count, out, &length, algorithm(type), nullptr) != 1 ||
+        length != digestLength(type))
         return std::nullopt;
-    }
+    return encode(out, length, output);
 }
 
-std::string Digest::encode(const std::vector<std::uint8_t>& digest, HashOutputType output) {
+std::string Digest::encode(const std::uint8_t* digest, std::size_t length, HashOutputType output) {
     if (output == HashOutputType::hex) {
         static constexpr char kDigits[] = "0123456789abcdef";
-        std::string text;
-        text.reserve(digest.size() * 2);
-        for (std::uint8_t byte : digest) {
-            text.push_back(kDigits[byte >> 4]);
-            text.push_back(kDigits[byte & 0x0f]);
+        std::string text(length * 2, '\0');
+        for (std::size_t i = 0; i < length; ++i) {
+            text[2 * i] = kDigits[digest[i] >> 4];
+            text[2 * i + 1] = kDigits[digest[i] & 0x0f];
         }
         return text;
     }
     // EVP_EncodeBlock writes padded base64 without line breaks, plus a terminator.
-    std::string text(4 * ((digest.size() + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), digest.data(),
-                                        static_cast<int>(digest.size()));
+    std::string text(4 * ((length + 2) / 3) + 1, '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), digest,
+                                        static_cast<int>(length));
     text.resize(static_cast<std::size_t>(written));
     return text;
 }

@@ -30,7 +30,10 @@ public:
     // `bytes` (one run) digested and encoded; nullopt when the crypto library fails.
     static std::optional<std::string> hashed(const void* bytes, std::size_t count, HashType type,
                                              HashOutputType output);
-    static std::string encode(const std::vector<std::uint8_t>& digest, HashOutputType output);
+    static std::string encode(const std::vector<std::uint8_t>& digest, HashOutputType output) {
+        return encode(digest.data(), digest.size(), output);
+    }
+    static std::string encode(const std::uint8_t* digest, std::size_t length, HashOutputType output);
 
 private:
     struct Context;
