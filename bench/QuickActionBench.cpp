@@ -1,11 +1,14 @@
 // The quick action over N large images, from beginRequest to completion, in-process.
 // Reported apart: the pauses the action takes after each write (100 ms per image when there
-// are two or more), the time left for the work itself, and the time merely to read the files.
+// are two or more), the time left for the work itself, and the time merely to read the files;
+// then the CPU time of all threads (above the wall time when images are handled side by side)
+// and the number of image encodes (none for PNG sources, one per image for the others).
 #include <benchmark/benchmark.h>
 #include <vips/vips8>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include "System/Dispatch/RunLoop.h"
 #include "System/Extension/NSExtensionContext.h"
 #include "System/Foundation/Data.h"
+#include "System/Graphics/ImageSource.h"
 
 namespace {
 
@@ -42,6 +46,14 @@ fs::path makeImages(const std::string& extension, int count) {
     return dir;
 }
 
+// CPU time of every thread of the process, so that work done side by side shows as CPU time
+// above the wall time.
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 std::vector<sys::URL> imageURLs(const fs::path& dir, int count, const std::string& extension) {
     std::vector<sys::URL> urls;
     for (int i = 0; i < count; ++i)
@@ -58,7 +70,8 @@ void runQuickAction(benchmark::State& state, const std::string& extension) {
     fs::permissions(runtime, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
-    double readSeconds = 0, totalSeconds = 0;
+    double readSeconds = 0, totalSeconds = 0, cpuSeconds = 0;
+    const auto encodesBefore = sys::ImageSource::encodeCount();
     for (auto _ : state) {
         auto readStart = std::chrono::steady_clock::now();
         for (const auto& url : urls) benchmark::DoNotOptimize(sys::Data::contentsOf(url));
@@ -70,9 +83,11 @@ void runQuickAction(benchmark::State& state, const std::string& extension) {
         item->attachments = providers;
         auto context = std::make_shared<sys::NSExtensionContext>(std::vector<sys::NSExtensionItemPtr>{item});
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         rivelle::ActionRequestHandler().beginRequest(context);
         sys::RunLoop::main().runUntil([&] { return context->hasEnded(); }, std::chrono::minutes(10));
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += processCpuSeconds() - cpuStart;
         totalSeconds += seconds;
         state.SetIterationTime(seconds);
         if (!context->outcome() || !context->outcome()->completed) state.SkipWithError("request not completed");
@@ -83,6 +98,8 @@ void runQuickAction(benchmark::State& state, const std::string& extension) {
     state.counters["pauses_ms"] = 1000 * pauses;
     state.counters["work_ms"] = 1000 * (totalSeconds / iterations - pauses);
     state.counters["read_files_ms"] = 1000 * readSeconds / iterations;
+    state.counters["cpu_ms"] = 1000 * cpuSeconds / iterations;
+    state.counters["encodes"] = static_cast<double>(sys::ImageSource::encodeCount() - encodesBefore) / iterations;
     fs::remove_all(runtime);
 }
 

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config file python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-dev libvips-tools libplist-dev nlohmann-json3-dev libcurl4-openssl-dev uuid-dev
-  libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev
+  libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
 )
 
 missing=()

@@ -10,8 +10,14 @@ NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(
 
 std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> source) {
     // A file that only starts like an image (cut short, damaged) is not one: it would put
-    // broken bytes on the pasteboard.
-    if (!source || !source->isValid()) return nullptr;
+    // broken bytes on the pasteboard. A PNG goes on byte for byte, so whole chunks with
+    // good checksums are what counts; decoding it would only cost time.
+    if (!source) return nullptr;
+    try {
+        source->validateStructure();
+    } catch (const Error&) {
+        return nullptr;
+    }
     return std::make_shared<NSImage>(std::move(source));
 }
 
@@ -35,12 +41,12 @@ std::string NSImage::sourceType() const { return source_->typeIdentifier(); }
 ImageFormat NSImage::sourceFormat() const { return source_->format(); }
 const Data& NSImage::encodedData() const { return source_->data(); }
 
-std::optional<Data> NSImage::pngData() const {
+std::shared_ptr<const Data> NSImage::pngData() const {
     // The original bytes when they are PNG already: nothing re-encoded, nothing lost.
-    if (source_->format() == ImageFormat::png) return source_->data();
+    if (source_->format() == ImageFormat::png) return source_->sharedData();
     std::call_once(pngOnce_, [this] {
         try {
-            png_ = source_->encode(ImageFormat::png);
+            png_ = std::make_shared<const Data>(source_->encode(ImageFormat::png));
         } catch (const Error&) {
             png_.reset();
         }
@@ -50,9 +56,15 @@ std::optional<Data> NSImage::pngData() const {
 
 std::optional<Data> NSImage::representation(ImageFormat format, double compressionFactor) const {
     if (format == source_->format()) return source_->data();
-    if (format == ImageFormat::png) return pngData();
+    if (format == ImageFormat::png) {
+        auto png = pngData();
+        if (!png) return std::nullopt;
+        return *png;
+    }
     try {
-        return source_->encode(format, {compressionFactor});
+        ImageEncodeOptions options;
+        options.compressionFactor = compressionFactor;
+        return source_->encode(format, options);
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -64,10 +76,16 @@ std::vector<std::string> NSImage::writableTypes() const {
     return types;
 }
 
-std::optional<Data> NSImage::pasteboardPropertyList(const std::string& type) const {
+std::shared_ptr<const Data> NSImage::pasteboardData(const std::string& type) const {
     if (type == typeIdentifier(ImageFormat::png)) return pngData();
-    if (type == sourceType()) return source_->data();
-    return std::nullopt;
+    if (type == sourceType()) return source_->sharedData();
+    return nullptr;
+}
+
+std::optional<Data> NSImage::pasteboardPropertyList(const std::string& type) const {
+    auto data = pasteboardData(type);
+    if (!data) return std::nullopt;
+    return *data;
 }
 
 }  // namespace sys

@@ -24,11 +24,13 @@ using NSSize = CGSize;
 // shared_ptr; safe to share between threads.
 class NSImage : public NSPasteboardWriting {
 public:
-    // Null when the file cannot be read or is not a complete, decodable image within the
-    // image limits (truncated and damaged files included).
+    // Null when the file cannot be read or is not a complete, undamaged image within the
+    // image limits (truncated and damaged files included). A PNG, whose bytes are used as
+    // they are, is checked chunk by chunk without decoding a pixel; other formats, which are
+    // encoded anyway, are decoded in full.
     static std::shared_ptr<NSImage> contentsOf(const URL& url);
     static std::shared_ptr<NSImage> fromData(const Data& data);
-    // An image over an already opened source (validated here; null when it does not decode).
+    // An image over an already opened source (checked here as above; null when it fails).
     static std::shared_ptr<NSImage> fromSource(std::shared_ptr<const ImageSource> source);
 
     // Size in points: one point per pixel (72 dpi), as the picture is shown (orientation
@@ -44,23 +46,24 @@ public:
     const Data& encodedData() const;
     const ImageSource& source() const { return *source_; }
 
-    // PNG bytes: the original bytes when the source is PNG, else one encode, kept for later
-    // calls. nullopt when encoding fails.
-    std::optional<Data> pngData() const;
+    // PNG bytes, shared rather than copied: the original bytes when the source is PNG, else
+    // one encode, kept for later calls. Null when encoding fails.
+    std::shared_ptr<const Data> pngData() const;
     // The picture in another format (the original bytes when it is the source's format).
     std::optional<Data> representation(ImageFormat format, double compressionFactor = 0.9) const;
 
     // On a pasteboard the image offers "public.png" and its own source type.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
+    std::shared_ptr<const Data> pasteboardData(const std::string& type) const override;
 
-    // Public for make_shared; use the factories above, which validate the source.
+    // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
 
 private:
     std::shared_ptr<const ImageSource> source_;
     mutable std::once_flag pngOnce_;
-    mutable std::optional<Data> png_;
+    mutable std::shared_ptr<const Data> png_;
 };
 
 }  // namespace sys

@@ -86,25 +86,28 @@ std::optional<int> NSPasteboard::owned() const {
     return backend_->changeCount();
 }
 
-int NSPasteboard::changeCount() const {
+template <class Call, class Result>
+Result NSPasteboard::guarded(Call call, Result fallback) const {
     std::lock_guard lock(mutex_);
     try {
-        return backend_->changeCount();
+        return call();
     } catch (const Error& error) {
         fail(error);
-        return 0;
+        return fallback;
     }
 }
 
+int NSPasteboard::changeCount() const {
+    return guarded([&] { return backend_->changeCount(); }, 0);
+}
+
 int NSPasteboard::clearContents() {
-    std::lock_guard lock(mutex_);
-    try {
-        ownedCount_ = backend_->replace({});
-        return *ownedCount_;
-    } catch (const Error& error) {
-        fail(error);
-        return 0;
-    }
+    return guarded(
+        [&] {
+            ownedCount_ = backend_->replace({});
+            return *ownedCount_;
+        },
+        0);
 }
 
 int NSPasteboard::declareTypes(const std::vector<std::string>& types) {
@@ -114,22 +117,21 @@ int NSPasteboard::declareTypes(const std::vector<std::string>& types) {
         if (type.empty()) continue;
         bool seen = false;
         for (const auto& entry : entries) seen = seen || entry.type == type;
-        if (!seen) entries.push_back({type, std::nullopt});
+        if (!seen) entries.push_back({type, nullptr});
     }
     std::vector<NSPasteboardItem> items;
     if (!entries.empty()) items.emplace_back(std::move(entries));
-    std::lock_guard lock(mutex_);
-    try {
-        ownedCount_ = backend_->replace(std::move(items));
-        return *ownedCount_;
-    } catch (const Error& error) {
-        fail(error);
-        return 0;
-    }
+    return guarded(
+        [&] {
+            ownedCount_ = backend_->replace(std::move(items));
+            return *ownedCount_;
+        },
+        0);
 }
 
 bool NSPasteboard::writeObjects(const std::vector<NSPasteboardObject>& objects) {
-    // The objects give their bytes (an image may encode) before the store is locked.
+    // The objects give their bytes (an image may encode) before the store is locked; the
+    // bytes are shared, not copied, on their way to the store.
     std::vector<NSPasteboardItem> items;
     bool complete = true;
     for (const auto& object : objects) {
@@ -138,43 +140,27 @@ bool NSPasteboard::writeObjects(const std::vector<NSPasteboardObject>& objects) 
             continue;
         }
         NSPasteboardItem item;
-        for (const auto& type : object.object()->writableTypes()) {
-            auto data = object.object()->pasteboardPropertyList(type);
-            if (data) item.setData(*data, type);
-            else complete = false;
-        }
+        for (const auto& type : object.object()->writableTypes())
+            if (!item.setData(object.object()->pasteboardData(type), type)) complete = false;
         if (item.entries().empty()) complete = false;
         else items.push_back(std::move(item));
     }
     if (items.empty()) return complete;
-    std::lock_guard lock(mutex_);
-    try {
-        return backend_->appendItems(*owned(), std::move(items)) && complete;
-    } catch (const Error& error) {
-        fail(error);
-        return false;
-    }
+    return guarded([&] { return backend_->appendItems(*owned(), std::move(items)) && complete; }, false);
 }
 
 int NSPasteboard::addTypes(const std::vector<std::string>& types) {
-    std::lock_guard lock(mutex_);
-    try {
-        const int count = *owned();
-        return backend_->addTypes(count, 0, types) ? count : 0;
-    } catch (const Error& error) {
-        fail(error);
-        return 0;
-    }
+    return guarded(
+        [&] {
+            const int count = *owned();
+            return backend_->addTypes(count, 0, types) ? count : 0;
+        },
+        0);
 }
 
 bool NSPasteboard::setData(const Data& data, const std::string& type) {
-    std::lock_guard lock(mutex_);
-    try {
-        return backend_->setData(*owned(), 0, type, data);
-    } catch (const Error& error) {
-        fail(error);
-        return false;
-    }
+    auto bytes = std::make_shared<const Data>(data);
+    return guarded([&] { return backend_->setData(*owned(), 0, type, std::move(bytes)); }, false);
 }
 
 bool NSPasteboard::setString(const std::string& text, const std::string& type) {
@@ -182,13 +168,7 @@ bool NSPasteboard::setString(const std::string& text, const std::string& type) {
 }
 
 std::optional<Data> NSPasteboard::dataForType(const std::string& type) const {
-    std::lock_guard lock(mutex_);
-    try {
-        return backend_->dataForType(type);
-    } catch (const Error& error) {
-        fail(error);
-        return std::nullopt;
-    }
+    return guarded([&] { return backend_->dataForType(type); }, std::optional<Data>());
 }
 
 std::optional<std::string> NSPasteboard::stringForType(const std::string& type) const {
@@ -198,9 +178,11 @@ std::optional<std::string> NSPasteboard::stringForType(const std::string& type) 
 }
 
 std::vector<std::string> NSPasteboard::types() const {
+    // The manifest alone: no item's bytes are read to list them.
+    const auto items = guarded([&] { return backend_->itemTypes(); }, std::vector<std::vector<std::string>>());
     std::vector<std::string> result;
-    for (const auto& item : pasteboardItems())
-        for (const auto& type : item->types()) {
+    for (const auto& item : items)
+        for (const auto& type : item) {
             bool seen = false;
             for (const auto& known : result) seen = seen || known == type;
             if (!seen) result.push_back(type);
@@ -217,16 +199,7 @@ std::optional<std::string> NSPasteboard::availableType(const std::vector<std::st
 }
 
 std::vector<std::shared_ptr<NSPasteboardItem>> NSPasteboard::pasteboardItems() const {
-    PasteboardContents contents;
-    {
-        std::lock_guard lock(mutex_);
-        try {
-            contents = backend_->contents();
-        } catch (const Error& error) {
-            fail(error);
-            return {};
-        }
-    }
+    auto contents = guarded([&] { return backend_->contents(); }, PasteboardContents());
     std::vector<std::shared_ptr<NSPasteboardItem>> items;
     for (auto& item : contents.items) items.push_back(std::make_shared<NSPasteboardItem>(std::move(item)));
     return items;

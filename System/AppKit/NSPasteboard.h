@@ -63,6 +63,10 @@ public:
 
 private:
     void fail(const Error& error) const;
+    // Runs one call on the backend under the lock; a failing store is reported and gives
+    // `fallback`.
+    template <class Call, class Result>
+    Result guarded(Call call, Result fallback) const;
     std::optional<int> owned() const;
 
     std::string name_;

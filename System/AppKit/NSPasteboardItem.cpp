@@ -26,12 +26,16 @@ std::optional<std::string> NSPasteboardItem::availableType(const std::vector<std
     return std::nullopt;
 }
 
-bool NSPasteboardItem::setData(const Data& data, const std::string& type) {
-    if (type.empty()) return false;
+bool NSPasteboardItem::setData(Data data, const std::string& type) {
+    return setData(std::make_shared<const Data>(std::move(data)), type);
+}
+
+bool NSPasteboardItem::setData(std::shared_ptr<const Data> data, const std::string& type) {
+    if (type.empty() || !data) return false;
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const Entry& entry) { return entry.type == type; });
-    if (it != entries_.end()) it->data = data;
-    else entries_.push_back({type, data});
+    if (it != entries_.end()) it->data = std::move(data);
+    else entries_.push_back({type, std::move(data)});
     return true;
 }
 
@@ -40,9 +44,9 @@ bool NSPasteboardItem::setString(const std::string& text, const std::string& typ
 }
 
 std::optional<Data> NSPasteboardItem::dataForType(const std::string& type) const {
-    for (const auto& entry : entries_)
-        if (entry.type == type) return entry.data;
-    return std::nullopt;
+    auto data = pasteboardData(type);
+    if (!data) return std::nullopt;
+    return *data;
 }
 
 std::optional<std::string> NSPasteboardItem::stringForType(const std::string& type) const {
@@ -60,6 +64,12 @@ std::vector<std::string> NSPasteboardItem::writableTypes() const {
 
 std::optional<Data> NSPasteboardItem::pasteboardPropertyList(const std::string& type) const {
     return dataForType(type);
+}
+
+std::shared_ptr<const Data> NSPasteboardItem::pasteboardData(const std::string& type) const {
+    for (const auto& entry : entries_)
+        if (entry.type == type) return entry.data;
+    return nullptr;
 }
 
 }  // namespace sys

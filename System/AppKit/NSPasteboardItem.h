@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,13 +13,18 @@ namespace sys {
 
 // One item of a pasteboard: an ordered list of types, each with its bytes or, for a type
 // that was only declared, none. Items read from a pasteboard are copies: changing one does
-// not change the pasteboard.
+// not change the pasteboard. The bytes are immutable and shared, so copying an item, or
+// writing it, copies no bytes.
 class NSPasteboardItem : public NSPasteboardWriting {
 public:
     struct Entry {
         std::string type;
-        std::optional<Data> data;
-        bool operator==(const Entry&) const = default;
+        std::shared_ptr<const Data> data;  // null: declared without data
+        // Equal types with equal bytes.
+        bool operator==(const Entry& other) const {
+            return type == other.type &&
+                   (data == other.data || (data && other.data && *data == *other.data));
+        }
     };
 
     NSPasteboardItem() = default;
@@ -29,14 +35,16 @@ public:
     // The first of `types` the item holds.
     std::optional<std::string> availableType(const std::vector<std::string>& types) const;
 
-    // Sets (or adds) the bytes of a type; false for an empty type name.
-    bool setData(const Data& data, const std::string& type);
+    // Sets (or adds) the bytes of a type; false for an empty type name or null bytes.
+    bool setData(Data data, const std::string& type);
+    bool setData(std::shared_ptr<const Data> data, const std::string& type);
     bool setString(const std::string& text, const std::string& type);
     std::optional<Data> dataForType(const std::string& type) const;
     std::optional<std::string> stringForType(const std::string& type) const;
 
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
+    std::shared_ptr<const Data> pasteboardData(const std::string& type) const override;
 
     bool operator==(const NSPasteboardItem& other) const { return entries_ == other.entries_; }
 

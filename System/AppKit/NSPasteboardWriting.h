@@ -18,6 +18,13 @@ public:
     virtual std::vector<std::string> writableTypes() const = 0;
     // nullopt when the object cannot give that type after all (an encoder failed).
     virtual std::optional<Data> pasteboardPropertyList(const std::string& type) const = 0;
+    // The same bytes, shared: what the pasteboard writes from. Objects that hold their bytes
+    // hand them over without a copy; by default they are copied once from the above.
+    virtual std::shared_ptr<const Data> pasteboardData(const std::string& type) const {
+        auto data = pasteboardPropertyList(type);
+        if (!data) return nullptr;
+        return std::make_shared<const Data>(std::move(*data));
+    }
 };
 
 // One element of writeObjects(...): any writing object, or plain text (offered as

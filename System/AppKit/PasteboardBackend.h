@@ -24,6 +24,8 @@ public:
 
     virtual int changeCount() const = 0;
     virtual PasteboardContents contents() const = 0;
+    // The types of each item, first item first, read without any item's bytes.
+    virtual std::vector<std::vector<std::string>> itemTypes() const = 0;
     // The bytes of the first item holding `type` with data.
     virtual std::optional<Data> dataForType(const std::string& type) const = 0;
 
@@ -36,7 +38,7 @@ public:
     virtual bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) = 0;
     // On item `index` (or a new one, as above): sets the bytes of `type`, adding the type.
     virtual bool setData(int changeCount, std::size_t index, const std::string& type,
-                         const Data& data) = 0;
+                         std::shared_ptr<const Data> data) = 0;
 };
 
 // Makes the backend of the pasteboard with the given name.

@@ -45,6 +45,11 @@ public:
     ~Fd() { reset(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     void reset() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
@@ -152,7 +157,7 @@ struct StoredEntry {
     std::string type;
     std::string file;  // empty: a declared type without data
     std::uint64_t size = 0;
-    std::optional<Data> pending;  // bytes still to be written to a new file
+    std::shared_ptr<const Data> pending;  // bytes still to be written to a new file
 };
 
 struct Manifest {
@@ -239,6 +244,11 @@ public:
 
     // Writes the pending bytes to new files, then replaces the manifest in one rename, then
     // removes every file the new manifest no longer names.
+    //
+    // Nothing is flushed to disk: readers in other processes are kept safe by the rename and
+    // the lock, not by fsync, and a clipboard is not kept across a restart anyway (the
+    // runtime folder goes at log-out). Should a crash leave a manifest naming short files,
+    // readers report the pasteboard damaged and the next clear replaces it.
     void commit(Manifest& manifest) {
         std::vector<std::string> created;
         try {
@@ -274,7 +284,6 @@ public:
             if (::renameat(dir_.get(), temp.c_str(), dir_.get(), kManifest) != 0)
                 throw Error::posix(errno, path_ + "/" + kManifest);
             created.pop_back();
-            ::fsync(dir_.get());
         } catch (...) {
             // The old manifest still stands; only what this change wrote goes away.
             for (const auto& name : created) ::unlinkat(dir_.get(), name.c_str(), 0);
@@ -289,7 +298,8 @@ private:
         Fd fd(::openat(dir_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) throw Error::posix(errno, path);
         writeAll(fd.get(), data.bytes(), data.count(), path);
-        if (::fsync(fd.get()) != 0) throw Error::posix(errno, path);
+        // close() is where some file systems report a failed write.
+        if (::close(fd.release()) != 0) throw Error::posix(errno, path);
     }
 
     void removeUnreferenced(const Manifest& manifest) {
@@ -382,13 +392,24 @@ PasteboardContents PasteboardStore::contents() const {
     for (const auto& stored : manifest.items) {
         std::vector<NSPasteboardItem::Entry> entries;
         for (const auto& entry : stored) {
-            std::optional<Data> data;
-            if (!entry.file.empty()) data = session.readItem(entry);
+            std::shared_ptr<const Data> data;
+            if (!entry.file.empty()) data = std::make_shared<const Data>(session.readItem(entry));
             entries.push_back({entry.type, std::move(data)});
         }
         contents.items.emplace_back(std::move(entries));
     }
     return contents;
+}
+
+std::vector<std::vector<std::string>> PasteboardStore::itemTypes() const {
+    Session session(root(), folderName(name_), false);
+    std::vector<std::vector<std::string>> items;
+    for (const auto& stored : session.readManifest().items) {
+        std::vector<std::string> types;
+        for (const auto& entry : stored) types.push_back(entry.type);
+        items.push_back(std::move(types));
+    }
+    return items;
 }
 
 std::optional<Data> PasteboardStore::dataForType(const std::string& type) const {
@@ -436,14 +457,15 @@ bool PasteboardStore::addTypes(int changeCount, std::size_t index, const std::ve
         if (type.empty()) return false;
         bool present = false;
         for (const auto& entry : item) present = present || entry.type == type;
-        if (!present) item.push_back({type, {}, 0, std::nullopt});
+        if (!present) item.push_back({type, {}, 0, nullptr});
     }
     session.commit(manifest);
     return true;
 }
 
-bool PasteboardStore::setData(int changeCount, std::size_t index, const std::string& type, const Data& data) {
-    if (type.empty()) return false;
+bool PasteboardStore::setData(int changeCount, std::size_t index, const std::string& type,
+                              std::shared_ptr<const Data> data) {
+    if (type.empty() || !data) return false;
     Session session(root(), folderName(name_), true);
     Manifest manifest = session.readManifest();
     if (manifest.changeCount != changeCount || index > manifest.items.size()) return false;
@@ -453,11 +475,11 @@ bool PasteboardStore::setData(int changeCount, std::size_t index, const std::str
     for (auto& entry : item)
         if (entry.type == type) target = &entry;
     if (!target) {
-        item.push_back({type, {}, 0, std::nullopt});
+        item.push_back({type, {}, 0, nullptr});
         target = &item.back();
     }
     target->file.clear();
-    target->pending = data;
+    target->pending = std::move(data);
     session.commit(manifest);
     return true;
 }

@@ -35,12 +35,13 @@ public:
 
     int changeCount() const override;
     PasteboardContents contents() const override;
+    std::vector<std::vector<std::string>> itemTypes() const override;
     std::optional<Data> dataForType(const std::string& type) const override;
     int replace(std::vector<NSPasteboardItem> items) override;
     bool appendItems(int changeCount, std::vector<NSPasteboardItem> items) override;
     bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) override;
     bool setData(int changeCount, std::size_t index, const std::string& type,
-                 const Data& data) override;
+                 std::shared_ptr<const Data> data) override;
 
 private:
     std::filesystem::path root() const;

@@ -13,6 +13,7 @@
 #include "System/Foundation/URL.h"
 #include "System/Graphics/BmpCodec.h"
 #include "System/Graphics/ImageError.h"
+#include "System/Graphics/PngChunks.h"
 #include "System/Graphics/VipsRuntime.h"
 
 namespace sys {
@@ -20,8 +21,23 @@ namespace sys {
 using vips::VImage;
 using vips::VOption;
 
-// Holds libvips' own copy of the bytes: a loader that libvips caches may outlive this source,
-// so it must never point into our buffer.
+namespace {
+
+// A blob over our own bytes that keeps them alive: a loader that libvips caches may outlive
+// this source, and large files are not copied just to be read.
+int releaseBytes(void* /*bytes*/, void* area) {
+    delete static_cast<std::shared_ptr<const Data>*>(static_cast<VipsArea*>(area)->client);
+    return 0;
+}
+
+VipsBlob* sharedBlob(const std::shared_ptr<const Data>& data) {
+    VipsBlob* blob = vips_blob_new(releaseBytes, data->bytes(), data->count());
+    reinterpret_cast<VipsArea*>(blob)->client = new std::shared_ptr<const Data>(data);
+    return blob;
+}
+
+}  // namespace
+
 struct ImageSource::Decoder {
     VipsBlob* blob = nullptr;
     graphics::BmpHeader bmp;
@@ -149,16 +165,18 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
 
     std::shared_ptr<ImageSource> source(new ImageSource());
     source->format_ = *format;
+    source->data_ = std::make_shared<const Data>(std::move(bytes));
     source->decoder_ = std::make_unique<Decoder>();
+    const Data& data = *source->data_;
     if (*format == ImageFormat::bmp) {
-        auto header = graphics::readBmpHeader(bytes.bytes(), bytes.count());
+        auto header = graphics::readBmpHeader(data.bytes(), data.count());
         checkLimits(header.width, header.height, limits);
         source->width_ = header.width;
         source->height_ = header.height;
         source->hasAlpha_ = header.hasAlpha;
         source->decoder_->bmp = header;
     } else {
-        source->decoder_->blob = vips_blob_copy(bytes.bytes(), bytes.count());
+        source->decoder_->blob = sharedBlob(source->data_);
         try {
             // Opening reads the header only; no pixel is decoded yet.
             VImage header = source->load(true);
@@ -177,7 +195,6 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
                                  graphics::takeVipsError("its header is damaged") + ".");
         }
     }
-    source->data_ = std::move(bytes);
     return source;
 }
 
@@ -230,7 +247,7 @@ VImage ImageSource::load(bool sequential) const {
     case ImageFormat::heic:
     case ImageFormat::heif: return VImage::heifload_buffer(decoder_->blob, loadOptions(sequential));
     case ImageFormat::bmp: {
-        auto pixels = graphics::decodeBmp(data_.bytes(), data_.count(), decoder_->bmp);
+        auto pixels = graphics::decodeBmp(data_->bytes(), data_->count(), decoder_->bmp);
         const int bands = decoder_->bmp.hasAlpha ? 4 : 3;
         VipsImage* image = vips_image_new_from_memory_copy(
             pixels.data(), pixels.size(), static_cast<int>(width_), static_cast<int>(height_),
@@ -268,6 +285,11 @@ void ImageSource::validate() const {
     validated_.store(true);
 }
 
+void ImageSource::validateStructure() const {
+    if (format_ == ImageFormat::png) graphics::checkPngChunks(data_->bytes(), data_->count());
+    else validate();
+}
+
 bool ImageSource::isValid() const {
     try {
         validate();
@@ -282,7 +304,9 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
         throw ImageError(ImageError::unsupportedFormat,
                          formatName(target) + " images cannot be written on this system.");
     // Encoders run on libvips' worker threads, which may miss a decoder's error: damaged
-    // data is caught first, once per source.
+    // data is caught first, once per source. (Holding the decoded picture to spare the
+    // encoder a second decode was measured slower: filling tens of megabytes of fresh
+    // memory costs more than decoding again while streaming.)
     validate();
     encodes.fetch_add(1);
     try {
@@ -292,7 +316,11 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
         const bool keep16 = target == ImageFormat::png || target == ImageFormat::tiff;
         image = displayable(image, keep16);
         switch (target) {
-        case ImageFormat::png: return takeBlob(image.pngsave_buffer());
+        case ImageFormat::png:
+            return takeBlob(image.pngsave_buffer(
+                VImage::option()
+                    ->set("compression", std::clamp(options.pngCompressionLevel, 0, 9))
+                    ->set("filter", VIPS_FOREIGN_PNG_FILTER_UP)));
         case ImageFormat::tiff: return takeBlob(image.tiffsave_buffer());
         case ImageFormat::gif: return takeBlob(image.gifsave_buffer());
         case ImageFormat::webp:

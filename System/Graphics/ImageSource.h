@@ -22,11 +22,17 @@ class URL;
 struct ImageEncodeOptions {
     // 0.0 compresses most, 1.0 least; used by the lossy encoders (JPEG, WebP).
     double compressionFactor = 0.9;
+    // zlib's level for PNG, 0 (stored) to 9 (smallest, slowest). With the "up" row filter,
+    // level 2 writes a 12-megapixel photograph several times faster than libvips' default
+    // (level 6, no filter), and smaller; flat pictures such as screenshots come out about
+    // a third larger. A pasteboard's PNG is read once and thrown away: speed counts most.
+    int pngCompressionLevel = 2;
 };
 
 // An encoded image: its bytes, their format and the picture's size read from the header.
 // Opening reads only the header; pixels are decoded when the image is validated or encoded.
-// Immutable and safe to share between threads.
+// The bytes are never copied: libvips reads them where they lie. Immutable and safe to share
+// between threads.
 class ImageSource {
 public:
     // Opens encoded bytes. Throws ImageError: notAnImage, unsupportedFormat, tooLarge (from the
@@ -49,7 +55,9 @@ public:
 
     ImageFormat format() const { return format_; }
     std::string typeIdentifier() const;
-    const Data& data() const { return data_; }
+    const Data& data() const { return *data_; }
+    // The same bytes, shared: handing them on copies nothing.
+    const std::shared_ptr<const Data>& sharedData() const { return data_; }
 
     // As stored in the file, before any orientation tag is applied.
     std::uint32_t pixelWidth() const { return width_; }
@@ -67,6 +75,11 @@ public:
     void validate() const;
     bool isValid() const;
 
+    // Checks that the bytes are whole without decoding a pixel where the format allows it: a
+    // PNG's chunks are walked (every checksum, IHDR first, IEND last, nothing cut short).
+    // Other formats are decoded in full, as validate() does. Throws ImageError::corrupt.
+    void validateStructure() const;
+
     // Encodes the picture (upright, in sRGB) to another format; validates it first unless
     // that was done. Throws ImageError.
     Data encode(ImageFormat format, const ImageEncodeOptions& options = {}) const;
@@ -80,7 +93,7 @@ private:
     // A fresh decoder over the bytes: sequential ones stream, random ones hold the picture.
     vips::VImage load(bool sequential) const;
 
-    Data data_;
+    std::shared_ptr<const Data> data_;
     ImageFormat format_ = ImageFormat::png;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;

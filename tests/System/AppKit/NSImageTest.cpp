@@ -1,5 +1,7 @@
 #include "System/AppKit/NSImage.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "System/Foundation/URL.h"
@@ -53,11 +55,46 @@ TEST(NSImageTest, ContentsOfGivesNoImageForBadInput) {
     EXPECT_TRUE(NSImage::fromData(fixtureData("photo.jpg")));
 }
 
+TEST(NSImageTest, APngWithADamagedByteIsNoImage) {
+    // The truncated fixtures are cut short; here the length is right but one byte is not.
+    Data png = fixtureData("rgba.png");
+    png.mutableBytes()[100] ^= 0x01;
+    EXPECT_FALSE(NSImage::fromData(png));
+}
+
+// CRC-32 as PNG uses it, to forge a chunk whose checksum is right.
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST(NSImageTest, APngIsCheckedByItsChunksNotDecoded) {
+    // rgba.png's one IDAT holds 467 bytes at 41; zero them and give the chunk a right
+    // checksum: every chunk is whole, the compressed stream inside is not.
+    Data png = fixtureData("rgba.png");
+    std::uint8_t* bytes = png.mutableBytes();
+    std::fill(bytes + 41, bytes + 41 + 467, 0);
+    const std::uint32_t crc = crc32(bytes + 37, 467 + 4);
+    for (int i = 0; i < 4; ++i) bytes[508 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+
+    // Taken without a decode, so it goes on the pasteboard as the very bytes it is...
+    auto image = NSImage::fromData(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(*image->pngData(), png);
+    // ...and anything that needs its pixels finds out.
+    EXPECT_FALSE(image->source().isValid());
+    EXPECT_FALSE(image->representation(sys::ImageFormat::jpeg));
+}
+
 TEST(NSImageTest, PngDataOfAPngIsTheFileItself) {
     const auto before = sys::ImageSource::encodeCount();
     auto image = NSImage::contentsOf(fixtureURL("rgba.png"));
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pngData(), fixtureData("rgba.png"));
+    EXPECT_EQ(*image->pngData(), fixtureData("rgba.png"));
     EXPECT_EQ(sys::ImageSource::encodeCount(), before);
 }
 
@@ -69,7 +106,7 @@ TEST(NSImageTest, PngDataOfOtherFormatsIsEncodedOnce) {
     auto second = image->pngData();
     EXPECT_EQ(sys::ImageSource::encodeCount(), before + 1);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, second);  // the very same bytes
     auto decoded = sys::ImageSource::open(*first);
     EXPECT_EQ(decoded->format(), sys::ImageFormat::png);
     EXPECT_EQ(decoded->pixelWidth(), 24u);
@@ -92,8 +129,14 @@ TEST(NSImageTest, OffersPngAndItsOwnType) {
     auto jpeg = NSImage::contentsOf(fixtureURL("photo.jpg"));
     EXPECT_EQ(jpeg->writableTypes(), (std::vector<std::string>{"public.png", "public.jpeg"}));
     EXPECT_EQ(jpeg->pasteboardPropertyList("public.jpeg"), fixtureData("photo.jpg"));
-    EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), jpeg->pngData());
+    EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), *jpeg->pngData());
     EXPECT_FALSE(jpeg->pasteboardPropertyList("public.tiff"));
+
+    // What the pasteboard writes from is the image's own bytes, not a copy.
+    EXPECT_EQ(jpeg->pasteboardData("public.png"), jpeg->pngData());
+    EXPECT_EQ(jpeg->pasteboardData("public.jpeg"), jpeg->source().sharedData());
+    EXPECT_EQ(png->pasteboardData("public.png"), png->source().sharedData());
+    EXPECT_FALSE(jpeg->pasteboardData("public.tiff"));
 }
 
 TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {

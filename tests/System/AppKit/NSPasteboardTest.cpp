@@ -69,7 +69,7 @@ TEST_F(NSPasteboardTest, AnImageOffersPngAndItsOwnBytes) {
 
     EXPECT_EQ(pasteboard.types(), (std::vector<std::string>{"public.png", "public.jpeg"}));
     EXPECT_EQ(pasteboard.dataForType("public.jpeg"), fixtureData("photo.jpg"));
-    EXPECT_EQ(pasteboard.dataForType("public.png"), image->pngData());
+    EXPECT_EQ(pasteboard.dataForType("public.png"), *image->pngData());
     EXPECT_EQ(pasteboard.changeCount(), count);
     EXPECT_FALSE(pasteboard.lastError());
 
@@ -241,6 +241,23 @@ TEST_F(NSPasteboardTest, ReplacedItemFilesAreRemoved) {
     for (const auto& entry : fs::directory_iterator(root() / "general"))
         EXPECT_EQ(fs::status(entry).permissions() & (fs::perms::group_all | fs::perms::others_all),
                   fs::perms::none);
+}
+
+TEST_F(NSPasteboardTest, TypesAreReadFromTheManifestAlone) {
+    auto pasteboard = open();
+    pasteboard->clearContents();
+    ASSERT_TRUE(pasteboard->writeObjects({roundItem(7)}));
+    // Listing types must not read the bytes: with every item file gone, the types are still
+    // there, while reading the bytes reports the damage.
+    for (const auto& entry : fs::directory_iterator(root() / "general"))
+        if (entry.path().filename().string().rfind("item-", 0) == 0) fs::remove(entry.path());
+    auto reader = open();
+    EXPECT_EQ(reader->types(), (std::vector<std::string>{kText, "com.example.blob"}));
+    EXPECT_EQ(reader->availableType({"public.png", "com.example.blob"}), "com.example.blob");
+    EXPECT_FALSE(reader->lastError());
+    EXPECT_FALSE(reader->dataForType(kText));
+    ASSERT_TRUE(reader->lastError());
+    EXPECT_EQ(reader->lastError()->code(), sys::NSFileReadCorruptFileError);
 }
 
 TEST_F(NSPasteboardTest, AnUnsafeStoreFolderIsRefused) {

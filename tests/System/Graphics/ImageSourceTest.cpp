@@ -11,6 +11,7 @@
 
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageError.h"
+#include "System/Graphics/PngChunks.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -172,6 +173,68 @@ TEST_F(ImageSourceFileTest, FileErrorsAreCocoaFileErrors) {
     }
 }
 
+// --- PNG chunks: whole files pass, damaged ones fail, no pixel decoded ------------------------
+
+TEST(ImageSourceTest, PngChunksTellWholeFilesFromDamagedOnes) {
+    // rgba.png: signature, IHDR at 8, one IDAT at 33 (467 bytes of data), IEND at 512..524.
+    const std::string png = fixtureData("rgba.png").string();
+    ASSERT_EQ(png.size(), 524u);
+    const std::string signature = png.substr(0, 8), ihdr = png.substr(8, 25), idat = png.substr(33, 479),
+                      iend = png.substr(512);
+    auto changed = [&](std::size_t at) {
+        std::string bytes = png;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    std::string hugeLength = png;
+    hugeLength.replace(33, 4, std::string("\x80\0\0\0", 4));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"the file as it is", png, true},
+        {"bytes after IEND, which readers ignore", png + "trailing", true},
+        {"cut inside the pixel data", png.substr(0, 200), false},
+        {"cut before IEND", png.substr(0, 512), false},
+        {"cut inside IEND's checksum", png.substr(0, 522), false},
+        {"only the signature", signature, false},
+        {"a byte of pixel data changed", changed(100), false},
+        {"a byte of the header changed", changed(20), false},
+        {"a checksum changed", changed(510), false},
+        {"an impossible chunk length", hugeLength, false},
+        {"no pixel data", signature + ihdr + iend, false},
+        {"the header after the pixel data", signature + idat + ihdr + iend, false},
+        {"two headers", signature + ihdr + ihdr + idat + iend, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        if (c.whole) {
+            EXPECT_NO_THROW(sys::graphics::checkPngChunks(bytes, c.bytes.size()));
+        } else {
+            try {
+                sys::graphics::checkPngChunks(bytes, c.bytes.size());
+                ADD_FAILURE() << "accepted";
+            } catch (const ImageError& error) {
+                EXPECT_EQ(error.code(), ImageError::corrupt);
+            }
+        }
+    }
+}
+
+TEST(ImageSourceTest, ValidateStructureChecksPngChunksAndDecodesTheRest) {
+    // A truncated PNG is refused by its chunks alone; other formats are decoded in full.
+    for (const char* file : {"truncated.png", "truncated.jpg", "short.bmp"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(ImageSource::open(fixtureURL(file))->validateStructure(), ImageError);
+    }
+    for (const char* file : {"rgba.png", "grey16.png", "photo.jpg", "rgb24.bmp"}) {
+        SCOPED_TRACE(file);
+        EXPECT_NO_THROW(ImageSource::open(fixtureURL(file))->validateStructure());
+    }
+}
+
 // --- sniffing ------------------------------------------------------------------------------
 
 TEST(ImageSourceTest, SniffsBySignatureOnly) {
@@ -241,6 +304,20 @@ TEST(ImageSourceTest, BmpPixelsSurviveExactly) {
     EXPECT_EQ(ImageSource::open(fixtureData("rgba.png"))->encode(ImageFormat::bmp), fixtureData("rgba32.bmp"));
     EXPECT_EQ(ImageSource::open(fixtureData("rgba32.bmp"))->encode(ImageFormat::bmp), fixtureData("rgba32.bmp"));
     EXPECT_EQ(ImageSource::open(fixtureData("rgb24.bmp"))->encode(ImageFormat::bmp), fixtureData("rgb24.bmp"));
+}
+
+TEST(ImageSourceTest, PngCompressionLevelsAllGiveTheSamePicture) {
+    auto source = ImageSource::open(fixtureURL("rgba.png"));
+    const Data reference = source->encode(ImageFormat::bmp);
+    // Out-of-range levels are taken as the nearest one.
+    for (int level : {-1, 0, 2, 6, 9, 42}) {
+        SCOPED_TRACE(level);
+        sys::ImageEncodeOptions options;
+        options.pngCompressionLevel = level;
+        auto png = ImageSource::open(source->encode(ImageFormat::png, options));
+        EXPECT_EQ(png->format(), ImageFormat::png);
+        EXPECT_EQ(png->encode(ImageFormat::bmp), reference);
+    }
 }
 
 TEST(ImageSourceTest, DamagedDataFailsToEncode) {
