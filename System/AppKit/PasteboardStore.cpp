@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys {
 
@@ -95,18 +96,6 @@ Fd openPrivateFolder(int parentFd, const std::string& name, const std::string& p
     if (st.st_uid != ::geteuid()) throw unsafeFolder(path, "it belongs to another user");
     if ((st.st_mode & 077) != 0) throw unsafeFolder(path, "other users can open it");
     return folder;
-}
-
-void writeAll(int fd, const std::uint8_t* bytes, std::size_t count, const std::string& path) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error::posix(errno, path);
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
 }
 
 Data readAll(int fd, std::size_t expected, const std::string& path) {
@@ -297,7 +286,7 @@ private:
         const std::string path = path_ + "/" + name;
         Fd fd(::openat(dir_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) throw Error::posix(errno, path);
-        writeAll(fd.get(), data.bytes(), data.count(), path);
+        if (!sys::writeAll(fd.get(), data.bytes(), data.count())) throw Error::posix(errno, path);
         // close() is where some file systems report a failed write.
         if (::close(fd.release()) != 0) throw Error::posix(errno, path);
     }

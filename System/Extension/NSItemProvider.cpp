@@ -5,32 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/Foundation/FileSupport.h"
 #include "System/Foundation/UTType.h"
 
 namespace sys {
-
-namespace {
-
-// The error a load answers with when the file cannot be handed over.
-ErrorPtr unreadableFileError(const URL& url, int err) {
-    long code = err == ENOENT || err == ENOTDIR ? NSFileReadNoSuchFileError
-                : err == EACCES || err == EPERM ? NSFileReadNoPermissionError
-                                                : NSFileReadUnknownError;
-    std::string reason = err == ENOENT || err == ENOTDIR ? "because there is no such file"
-                         : err == EACCES || err == EPERM
-                             ? "because you don\u2019t have permission to view it"
-                             : std::string("(") + std::strerror(err) + ")";
-    return makeError(Error(NSCocoaErrorDomain, code,
-                           {{NSLocalizedDescriptionKey, "The file \u201c" + url.lastPathComponent() +
-                                                            "\u201d couldn\u2019t be opened " +
-                                                            reason + "."},
-                            {NSFilePathErrorKey, url.path()}}));
-}
-
-}  // namespace
 
 NSItemProvider::NSItemProvider(URL url, std::vector<std::string> types)
     : url_(std::move(url)), types_(std::move(types)) {}
@@ -69,7 +49,8 @@ void NSItemProvider::loadInPlaceFileRepresentation(const std::string& typeIdenti
         // extension gets an error rather than a URL it cannot read.
         int fd = ::open(self->url_.path().c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            completionHandler(std::nullopt, false, unreadableFileError(self->url_, errno));
+            completionHandler(std::nullopt, false,
+                              makeError(fileError(errno, self->url_.path(), FileOperation::read)));
             return;
         }
         ::close(fd);
