@@ -18,24 +18,19 @@ void TempHome::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvale-home-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     home_ = pattern;
+    environment_ = std::make_unique<ScopedEnvironment>();
     for (int i = 0; i < 5; ++i) {
-        const char* old = std::getenv(kVars[i]);
-        hadEnv_[i] = old != nullptr;
-        savedEnv_[i] = old ? old : "";
         auto dir = home_ / kSubdirs[i];
         std::filesystem::create_directories(dir);
         if (i == 4) std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-        setenv(kVars[i], dir.c_str(), 1);
+        environment_->set(kVars[i], dir.string());
     }
 }
 
 void TempHome::TearDown() {
-    for (int i = 0; i < 5; ++i) {
-        if (hadEnv_[i]) setenv(kVars[i], savedEnv_[i].c_str(), 1);
-        else unsetenv(kVars[i]);
-    }
     // Pending defaults land in this home, and the next test's standard defaults start afresh.
     sys::UserDefaults::resetStandardUserDefaults();
+    environment_.reset();
     std::error_code ec;
     std::filesystem::remove_all(home_, ec);
 }

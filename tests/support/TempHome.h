@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/ScopedEnvironment.h"
+
 namespace corvale::test {
 
 // Gives each test a fresh home: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
@@ -21,8 +25,7 @@ protected:
 
 private:
     std::filesystem::path home_;
-    std::string savedEnv_[5];
-    bool hadEnv_[5] = {};
+    std::unique_ptr<ScopedEnvironment> environment_;
 };
 
 // Path of a committed fixture under tests/fixtures.
