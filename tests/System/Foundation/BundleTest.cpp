@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "System/Foundation/UserDefaults.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/RunProcess.h"
 #include "tests/support/TempHome.h"
 
 using sys::Bundle;
@@ -218,15 +221,8 @@ std::vector<std::string> probeMainBundle(const std::filesystem::path& exe) {
     corvale::test::ScopedEnvironment scoped;
     scoped.set("CORVALE_BUNDLE_PROBE", "1");
     std::vector<std::string> lines;
-    FILE* out = ::popen(("'" + exe.string() + "' 2>/dev/null").c_str(), "r");
-    if (!out) return lines;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, out)) {
-        std::string line = buffer;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        lines.push_back(line);
-    }
-    ::pclose(out);
+    std::istringstream out(corvale::test::runProcess({exe.string()}).out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
     return lines;
 }
 
