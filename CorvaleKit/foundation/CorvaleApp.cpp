@@ -12,7 +12,7 @@
 #include "CorvaleKit/foundation/KitDefaults.h"
 #include "CorvaleKit/foundation/StringExt.h"
 #include "System/Foundation/Bundle.h"
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/HardwareUUID.h"
 #include "System/Foundation/Locale.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 namespace corvale {
 

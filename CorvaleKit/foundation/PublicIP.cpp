@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CorvaleKit/foundation/CustomError.h"
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 #include "System/Foundation/StringUnicode.h"
 #include "System/Foundation/URLSession.h"
 

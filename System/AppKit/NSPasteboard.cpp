@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "System/AppKit/PasteboardStore.h"
+#include "System/AppKit/PlatformIntegration.h"
 
 namespace sys {
 
@@ -12,13 +12,6 @@ namespace {
 std::mutex& registryMutex() {
     static std::mutex mutex;
     return mutex;
-}
-
-PasteboardBackendFactory& backendFactory() {
-    static PasteboardBackendFactory factory = [](const std::string& name) -> std::shared_ptr<PasteboardBackend> {
-        return std::make_shared<PasteboardStore>(name);
-    };
-    return factory;
 }
 
 // Pasteboards live as long as the process, so general() can hand out a reference.
@@ -55,13 +48,8 @@ std::shared_ptr<NSPasteboard> NSPasteboard::withName(const std::string& name) {
     const std::string key = name.empty() ? std::string(generalName) : name;
     std::lock_guard lock(registryMutex());
     auto& pasteboard = registry()[key];
-    if (!pasteboard) pasteboard = std::make_shared<NSPasteboard>(key, backendFactory()(key));
+    if (!pasteboard) pasteboard = std::make_shared<NSPasteboard>(key, PlatformIntegration::current()->createPasteboardBackend(key));
     return pasteboard;
-}
-
-void NSPasteboard::setBackendFactory(PasteboardBackendFactory factory) {
-    std::lock_guard lock(registryMutex());
-    backendFactory() = std::move(factory);
 }
 
 NSPasteboard::NSPasteboard(std::string name, std::shared_ptr<PasteboardBackend> backend)

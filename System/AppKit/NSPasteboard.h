@@ -27,10 +27,9 @@ public:
 
     // The general pasteboard.
     static NSPasteboard& general();
-    // The pasteboard with this name (the same object for the same name within a process).
+    // The pasteboard with this name (the same object for the same name within a process); its
+    // backend comes from the platform integration at the first use of the name.
     static std::shared_ptr<NSPasteboard> withName(const std::string& name);
-    // Chooses the backend of pasteboards made from now on (the per-user store by default).
-    static void setBackendFactory(PasteboardBackendFactory factory);
 
     NSPasteboard(std::string name, std::shared_ptr<PasteboardBackend> backend);
 

@@ -1,30 +1,12 @@
 #include "System/AppKit/NSWorkspace.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "System/AppKit/WorkspaceRecorder.h"
-#include "System/AppKit/XdgOpenWorkspace.h"
+#include "System/AppKit/PlatformIntegration.h"
 #include "System/Dispatch/DispatchQueue.h"
 
 namespace sys {
-
-namespace {
-
-std::shared_ptr<WorkspaceBackend> backendFromEnvironment() {
-    const char* choice = std::getenv("CORVALE_WORKSPACE");
-    if (choice && std::string(choice) == "record") {
-        const char* log = std::getenv("CORVALE_WORKSPACE_LOG");
-        return std::make_shared<WorkspaceRecorder>(log && *log ? std::optional<std::string>(log)
-                                                               : std::nullopt);
-    }
-    return std::make_shared<XdgOpenWorkspace>();
-}
-
-}  // namespace
-
-NSWorkspace::NSWorkspace() : backend_(backendFromEnvironment()) {}
 
 NSWorkspace& NSWorkspace::shared() {
     static NSWorkspace workspace;
@@ -53,13 +35,7 @@ void NSWorkspace::open(const URL& url, const OpenConfiguration&, OpenCompletion 
 }
 
 std::shared_ptr<WorkspaceBackend> NSWorkspace::backend() const {
-    std::lock_guard lock(mutex_);
-    return backend_;
-}
-
-void NSWorkspace::setBackend(std::shared_ptr<WorkspaceBackend> backend) {
-    std::lock_guard lock(mutex_);
-    backend_ = std::move(backend);
+    return PlatformIntegration::current()->workspace();
 }
 
 }  // namespace sys

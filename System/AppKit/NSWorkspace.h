@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "System/AppKit/WorkspaceBackend.h"
 #include "System/Foundation/Error.h"
@@ -13,9 +12,8 @@ namespace sys {
 // The desktop's side of the application: opens URLs (web pages, mail, files and folders)
 // with the handler the user chose.
 //
-// The backend is chosen at the first use from CORVALE_WORKSPACE: "record" keeps the URLs in
-// a WorkspaceRecorder (appending them to the file CORVALE_WORKSPACE_LOG names, when set);
-// anything else hands them to xdg-open. Tests set their own backend.
+// What hands the URL over is the platform integration's workspace backend (xdg-open when
+// headless, a recorder in tests).
 class NSWorkspace {
 public:
     static NSWorkspace& shared();
@@ -33,13 +31,9 @@ public:
     void open(const URL& url, const OpenConfiguration& configuration, OpenCompletion completion);
 
     std::shared_ptr<WorkspaceBackend> backend() const;
-    void setBackend(std::shared_ptr<WorkspaceBackend> backend);
 
 private:
-    NSWorkspace();
-
-    mutable std::mutex mutex_;
-    std::shared_ptr<WorkspaceBackend> backend_;
+    NSWorkspace() = default;
 };
 
 }  // namespace sys

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,9 +39,5 @@ public:
     virtual bool setData(int changeCount, std::size_t index, const std::string& type,
                          std::shared_ptr<const Data> data) = 0;
 };
-
-// Makes the backend of the pasteboard with the given name.
-using PasteboardBackendFactory =
-    std::function<std::shared_ptr<PasteboardBackend>(const std::string& name)>;
 
 }  // namespace sys

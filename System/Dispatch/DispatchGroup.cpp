@@ -1,6 +1,6 @@
 #include "System/Dispatch/DispatchGroup.h"
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "System/Dispatch/MainQueue.h"
 #include "System/Dispatch/TimerThread.h"
 #include "System/Dispatch/WorkerPool.h"
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <algorithm>
 #include <array>

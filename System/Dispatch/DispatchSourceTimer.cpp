@@ -1,6 +1,6 @@
 #include "System/Dispatch/DispatchSourceTimer.h"
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <algorithm>
 

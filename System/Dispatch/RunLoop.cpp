@@ -2,7 +2,7 @@
 
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/MainQueue.h"
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "System/Dispatch/TimerThread.h"
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <system_error>
 #include <thread>

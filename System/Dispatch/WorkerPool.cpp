@@ -1,6 +1,6 @@
 #include "System/Dispatch/WorkerPool.h"
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 namespace sys {
 

@@ -9,7 +9,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 namespace sys {
 

@@ -11,7 +11,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 #include "System/Foundation/URL.h"
 
 namespace sys {

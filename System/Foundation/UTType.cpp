@@ -1,6 +1,6 @@
 #include "System/Foundation/UTType.h"
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <fcntl.h>
 #include <magic.h>

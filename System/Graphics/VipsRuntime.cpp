@@ -4,7 +4,7 @@
 
 #include <vips/vips.h>
 
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 namespace sys::graphics {
 

@@ -6,12 +6,12 @@
 
 #include "CorvaleKit/foundation/KitDefaults.h"
 #include "System/AppKit/NSWorkspace.h"
-#include "System/AppKit/WorkspaceRecorder.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/HardwareUUID.h"
 #include "System/Foundation/Locale.h"
 #include "System/Foundation/PropertyList.h"
 #include "System/Foundation/UserDefaults.h"
+#include "tests/support/RecordingPlatform.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestBundle.h"
@@ -243,8 +243,8 @@ class CorvaleAppLinks : public CorvaleAppTest {
 protected:
     void SetUp() override {
         CorvaleAppTest::SetUp();
-        recorder = std::make_shared<sys::WorkspaceRecorder>();
-        sys::NSWorkspace::shared().setBackend(recorder);
+        platform = std::make_unique<corvale::test::RecordingPlatform>();
+        recorder = platform->recorder();
         CorvaleApp::setStoreWebHost("127.0.0.1:8443");
         CorvaleApp::setDeveloperPageURL("http://127.0.0.1:8080/developer");
         CorvaleApp::setWebSearchHomeURL("http://127.0.0.1:8080/search");
@@ -257,6 +257,12 @@ protected:
         return texts;
     }
 
+    void TearDown() override {
+        platform.reset();
+        CorvaleAppTest::TearDown();
+    }
+
+    std::unique_ptr<corvale::test::RecordingPlatform> platform;
     std::shared_ptr<sys::WorkspaceRecorder> recorder;
 };
 

@@ -8,9 +8,9 @@
 
 #include "CorvaleKit/foundation/DataExt.h"
 #include "System/AppKit/NSWorkspace.h"
-#include "System/AppKit/WorkspaceRecorder.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/StringUnicode.h"
+#include "tests/support/RecordingPlatform.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -227,14 +227,11 @@ TEST(StringExt, URLTexts) {
 }
 
 TEST(StringExt, OpenAsURLHandsOnlyURLsToTheWorkspace) {
-    auto recorder = std::make_shared<sys::WorkspaceRecorder>();
-    auto previous = sys::NSWorkspace::shared().backend();
-    sys::NSWorkspace::shared().setBackend(recorder);
+    corvale::test::RecordingPlatform platform;
     corvale::openAsURL("https://example.com/page");
     corvale::openAsURL("not a url");
     corvale::openAsURL("");
-    sys::NSWorkspace::shared().setBackend(previous);
-    auto opened = recorder->openedURLs();
+    auto opened = platform.recorder()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].absoluteString(), "https://example.com/page");
 }

@@ -11,8 +11,11 @@
 #include <sstream>
 #include <thread>
 
+#include "System/AppKit/HeadlessResponder.h"
+#include "System/AppKit/ScriptedResponder.h"
 #include "System/AppKit/WorkspaceRecorder.h"
 #include "System/AppKit/XdgOpenWorkspace.h"
+#include "tests/support/RecordingPlatform.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
@@ -27,10 +30,15 @@ class NSWorkspaceTest : public corvale::test::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        recorder = std::make_shared<WorkspaceRecorder>();
-        NSWorkspace::shared().setBackend(recorder);
+        platform = std::make_unique<corvale::test::RecordingPlatform>();
+        recorder = platform->recorder();
+    }
+    void TearDown() override {
+        platform.reset();
+        TempHome::TearDown();
     }
 
+    std::unique_ptr<corvale::test::RecordingPlatform> platform;
     std::shared_ptr<WorkspaceRecorder> recorder;
 };
 
@@ -136,24 +144,71 @@ TEST_F(XdgOpenWorkspaceTest, aMissingProgramIsReportedAsAFailure) {
     EXPECT_NE(log.find("cannot start"), std::string::npos) << log;
 }
 
-TEST(NSWorkspaceBackendChoice, recordIsChosenFromTheEnvironmentAtFirstUse) {
+TEST(PlatformIntegrationChoice, theIntegrationIsChosenFromTheEnvironmentAtFirstUse) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each child starts with no integration made yet, so the variable decides.
     EXPECT_EXIT(
         {
-            setenv("CORVALE_WORKSPACE", "record", 1);
+            setenv("CORVALE_PLATFORM", "recording", 1);
             const bool recording =
-                dynamic_cast<WorkspaceRecorder*>(NSWorkspace::shared().backend().get()) != nullptr;
+                dynamic_cast<WorkspaceRecorder*>(NSWorkspace::shared().backend().get()) != nullptr &&
+                sys::PlatformIntegration::current()->name() == "recording";
             std::exit(recording ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
-            unsetenv("CORVALE_WORKSPACE");
+            unsetenv("CORVALE_PLATFORM");
+            sys::PlatformIntegration::install(nullptr);
             const bool real =
-                dynamic_cast<sys::XdgOpenWorkspace*>(NSWorkspace::shared().backend().get()) != nullptr;
+                dynamic_cast<sys::XdgOpenWorkspace*>(NSWorkspace::shared().backend().get()) != nullptr &&
+                sys::PlatformIntegration::current()->name() == "headless";
             std::exit(real ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PlatformIntegrationChoice, anInstalledIntegrationServesFromThenOn) {
+    auto before = NSWorkspace::shared().backend();
+    {
+        corvale::test::RecordingPlatform platform;
+        EXPECT_EQ(NSWorkspace::shared().backend(), platform.recorder());
+    }
+    EXPECT_EQ(NSWorkspace::shared().backend(), before);
+}
+
+TEST(HeadlessResponderTest, alertsTakeTheirDefaultAndPanelsCancel) {
+    sys::HeadlessResponder responder;
+    sys::AlertRequest alert;
+    alert.messageText = "Delete?";
+    alert.buttons = {"OK", "Cancel"};
+    alert.textField = "name";
+    ::testing::internal::CaptureStderr();
+    const auto answer = responder.runAlert(alert);
+    const auto panel = responder.runPanel(sys::PanelRequest{});
+    const auto log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer.response, 1000);
+    EXPECT_EQ(answer.text, "name");
+    EXPECT_EQ(panel.response, 0);
+    EXPECT_TRUE(panel.paths.empty());
+    EXPECT_NE(log.find("Delete?"), std::string::npos) << log;
+}
+
+TEST(ScriptedResponderTest, answersInOrderThenDefaultsAndRecordsEveryRequest) {
+    sys::ScriptedResponder responder;
+    responder.answerAlert({1001, std::nullopt});
+    responder.answerPanel({1, {"/tmp/a.png"}});
+    sys::AlertRequest first;
+    first.messageText = "one";
+    sys::AlertRequest second;
+    second.messageText = "two";
+    EXPECT_EQ(responder.runAlert(first).response, 1001);
+    EXPECT_EQ(responder.runAlert(second).response, 1000);
+    EXPECT_EQ(responder.runPanel(sys::PanelRequest{}).paths, std::vector<std::string>{"/tmp/a.png"});
+    EXPECT_EQ(responder.runPanel(sys::PanelRequest{}).response, 0);
+    ASSERT_EQ(responder.alerts().size(), 2u);
+    EXPECT_EQ(responder.alerts()[1].messageText, "two");
+    EXPECT_EQ(responder.panels().size(), 2u);
 }
 
 }  // namespace

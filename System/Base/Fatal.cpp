@@ -1,4 +1,4 @@
-#include "System/Foundation/Fatal.h"
+#include "System/Base/Fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "System/AppKit/PasteboardBackend.h"
+#include "System/AppKit/Responder.h"
+#include "System/AppKit/WorkspaceBackend.h"
+
+namespace sys {
+
+// The one object that hands out every backend of the platform: where pasteboards keep their
+// contents, what opens URLs, who answers alerts and panels. A process has one, chosen at
+// start-up; callers ask it and never choose a backend themselves.
+//
+// Headless is the default (no display needed: the quick action, the tools, CI). The desktop
+// integration is installed by the application at start-up. CORVALE_PLATFORM=recording picks
+// the recording integration for a whole process tree, the way a test harness runs its
+// children; it is read once, here and nowhere else.
+class PlatformIntegration {
+public:
+    virtual ~PlatformIntegration() = default;
+
+    // "headless", "recording", "desktop", ...
+    virtual std::string name() const = 0;
+
+    // A new backend for the pasteboard with this name; asked once per name and process.
+    virtual std::shared_ptr<PasteboardBackend> createPasteboardBackend(const std::string& name) = 0;
+    virtual std::shared_ptr<WorkspaceBackend> workspace() = 0;
+    virtual std::shared_ptr<Responder> responder() = 0;
+
+    // The integration of this process: the installed one, else the one CORVALE_PLATFORM names
+    // ("recording"; unset or anything else is headless), made at the first call.
+    static std::shared_ptr<PlatformIntegration> current();
+    // Makes `integration` the process's own from now on. Backends already handed out stay
+    // with their owners (a pasteboard keeps its store).
+    static void install(std::shared_ptr<PlatformIntegration> integration);
+};
+
+}  // namespace sys
