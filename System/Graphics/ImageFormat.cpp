@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "System/Graphics/BmpCodec.h"
-#include "System/Graphics/VipsRuntime.h"
+#include "System/Graphics/detail/BmpCodec.h"
+#include "System/Graphics/detail/VipsRuntime.h"
 
 namespace sys {
 
@@ -80,20 +80,20 @@ std::optional<ImageFormat> sniffImageFormat(const std::uint8_t* bytes, std::size
     if (startsWith(bytes, count, 0, "RIFF", 4) && startsWith(bytes, count, 8, "WEBP", 4))
         return ImageFormat::webp;
     // "BM" alone starts plenty of text; the DIB header size must be one of the known ones.
-    if (graphics::looksLikeBmp(bytes, count)) return ImageFormat::bmp;
+    if (detail::looksLikeBmp(bytes, count)) return ImageFormat::bmp;
     return sniffHeif(bytes, count);
 }
 
 bool canDecode(ImageFormat format) {
     switch (format) {
     case ImageFormat::bmp: return true;
-    case ImageFormat::png: return graphics::vipsHasOperation("pngload_buffer");
-    case ImageFormat::jpeg: return graphics::vipsHasOperation("jpegload_buffer");
-    case ImageFormat::gif: return graphics::vipsHasOperation("gifload_buffer");
-    case ImageFormat::tiff: return graphics::vipsHasOperation("tiffload_buffer");
-    case ImageFormat::webp: return graphics::vipsHasOperation("webpload_buffer");
+    case ImageFormat::png: return detail::vipsHasOperation("pngload_buffer");
+    case ImageFormat::jpeg: return detail::vipsHasOperation("jpegload_buffer");
+    case ImageFormat::gif: return detail::vipsHasOperation("gifload_buffer");
+    case ImageFormat::tiff: return detail::vipsHasOperation("tiffload_buffer");
+    case ImageFormat::webp: return detail::vipsHasOperation("webpload_buffer");
     case ImageFormat::heic:
-    case ImageFormat::heif: return graphics::vipsHasOperation("heifload_buffer");
+    case ImageFormat::heif: return detail::vipsHasOperation("heifload_buffer");
     }
     return false;
 }
@@ -101,11 +101,11 @@ bool canDecode(ImageFormat format) {
 bool canEncode(ImageFormat format) {
     switch (format) {
     case ImageFormat::bmp: return true;
-    case ImageFormat::png: return graphics::vipsHasOperation("pngsave_buffer");
-    case ImageFormat::jpeg: return graphics::vipsHasOperation("jpegsave_buffer");
-    case ImageFormat::gif: return graphics::vipsHasOperation("gifsave_buffer");
-    case ImageFormat::tiff: return graphics::vipsHasOperation("tiffsave_buffer");
-    case ImageFormat::webp: return graphics::vipsHasOperation("webpsave_buffer");
+    case ImageFormat::png: return detail::vipsHasOperation("pngsave_buffer");
+    case ImageFormat::jpeg: return detail::vipsHasOperation("jpegsave_buffer");
+    case ImageFormat::gif: return detail::vipsHasOperation("gifsave_buffer");
+    case ImageFormat::tiff: return detail::vipsHasOperation("tiffsave_buffer");
+    case ImageFormat::webp: return detail::vipsHasOperation("webpsave_buffer");
     case ImageFormat::heic:
     case ImageFormat::heif: return false;  // no encoder we can count on
     }

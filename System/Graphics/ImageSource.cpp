@@ -11,10 +11,10 @@
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
-#include "System/Graphics/BmpCodec.h"
+#include "System/Graphics/detail/BmpCodec.h"
 #include "System/Graphics/ImageError.h"
-#include "System/Graphics/PngChunks.h"
-#include "System/Graphics/VipsRuntime.h"
+#include "System/Graphics/detail/PngChunks.h"
+#include "System/Graphics/detail/VipsRuntime.h"
 
 namespace sys {
 
@@ -40,7 +40,7 @@ VipsBlob* sharedBlob(const std::shared_ptr<const Data>& data) {
 
 struct ImageSource::Decoder {
     VipsBlob* blob = nullptr;
-    graphics::BmpHeader bmp;
+    detail::BmpHeader bmp;
 
     ~Decoder() {
         if (blob) vips_area_unref(reinterpret_cast<VipsArea*>(blob));
@@ -152,7 +152,7 @@ std::uint64_t ImageSource::encodeCount() { return encodes.load(); }
 std::string ImageSource::typeIdentifier() const { return sys::typeIdentifier(format_); }
 
 std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimits& limits) {
-    graphics::ensureVips();
+    detail::ensureVips();
     auto format = sniffImageFormat(bytes.bytes(), bytes.count());
     if (!format) throw ImageError(ImageError::notAnImage, "The data is not an image in a known format.");
     if (!canDecode(*format))
@@ -169,7 +169,7 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
     source->decoder_ = std::make_unique<Decoder>();
     const Data& data = *source->data_;
     if (*format == ImageFormat::bmp) {
-        auto header = graphics::readBmpHeader(data.bytes(), data.count());
+        auto header = detail::readBmpHeader(data.bytes(), data.count());
         checkLimits(header.width, header.height, limits);
         source->width_ = header.width;
         source->height_ = header.height;
@@ -192,7 +192,7 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
         } catch (const vips::VError&) {
             throw ImageError(ImageError::corrupt,
                              "The " + formatName(*format) + " image cannot be read: " +
-                                 graphics::takeVipsError("its header is damaged") + ".");
+                                 detail::takeVipsError("its header is damaged") + ".");
         }
     }
     return source;
@@ -247,7 +247,7 @@ VImage ImageSource::load(bool sequential) const {
     case ImageFormat::heic:
     case ImageFormat::heif: return VImage::heifload_buffer(decoder_->blob, loadOptions(sequential));
     case ImageFormat::bmp: {
-        auto pixels = graphics::decodeBmp(data_->bytes(), data_->count(), decoder_->bmp);
+        auto pixels = detail::decodeBmp(data_->bytes(), data_->count(), decoder_->bmp);
         const int bands = decoder_->bmp.hasAlpha ? 4 : 3;
         VipsImage* image = vips_image_new_from_memory_copy(
             pixels.data(), pixels.size(), static_cast<int>(width_), static_cast<int>(height_),
@@ -281,12 +281,12 @@ void ImageSource::validate() const {
     }
     if (!decoded)
         throw ImageError(ImageError::corrupt, "The " + formatName(format_) + " image is damaged: " +
-                                                  graphics::takeVipsError("its data does not decode") + ".");
+                                                  detail::takeVipsError("its data does not decode") + ".");
     validated_.store(true);
 }
 
 void ImageSource::validateStructure() const {
-    if (format_ == ImageFormat::png) graphics::checkPngChunks(data_->bytes(), data_->count());
+    if (format_ == ImageFormat::png) detail::checkPngChunks(data_->bytes(), data_->count());
     else validate();
 }
 
@@ -336,7 +336,7 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
             std::size_t size = 0;
             void* pixels = image.write_to_memory(&size);
             try {
-                Data bmp = graphics::encodeBmp(static_cast<const std::uint8_t*>(pixels),
+                Data bmp = detail::encodeBmp(static_cast<const std::uint8_t*>(pixels),
                                                static_cast<std::uint32_t>(image.width()),
                                                static_cast<std::uint32_t>(image.height()), image.bands());
                 g_free(pixels);
@@ -352,7 +352,7 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
     } catch (const vips::VError&) {
         throw ImageError(ImageError::encodingFailed,
                          "The image could not be written as " + formatName(target) + ": " +
-                             graphics::takeVipsError("the encoder failed") + ".");
+                             detail::takeVipsError("the encoder failed") + ".");
     }
     throw ImageError(ImageError::unsupportedFormat,
                      formatName(target) + " images cannot be written on this system.");

@@ -1,4 +1,4 @@
-#include "System/Graphics/PngChunks.h"
+#include "System/Graphics/detail/PngChunks.h"
 
 #include <cstring>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "System/Graphics/ImageError.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 namespace {
 
@@ -53,4 +53,4 @@ void checkPngChunks(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

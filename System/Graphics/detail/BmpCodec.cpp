@@ -1,11 +1,11 @@
-#include "System/Graphics/BmpCodec.h"
+#include "System/Graphics/detail/BmpCodec.h"
 
 #include <cstring>
 #include <limits>
 
 #include "System/Graphics/ImageError.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 namespace {
 
@@ -198,4 +198,4 @@ Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
     return Data(std::move(out));
 }
 
-}  // namespace sys::graphics
+}  // namespace sys::detail
