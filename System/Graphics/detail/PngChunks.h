@@ -5,6 +5,9 @@
 
 namespace sys::detail {
 
+// A cheap signature test: the eight bytes every PNG starts with.
+bool looksLikePng(const std::uint8_t* bytes, std::size_t count);
+
 // Checks that PNG bytes are whole without decoding a pixel: after the signature, every chunk
 // is complete and its checksum matches, IHDR comes first, at least one IDAT follows, and IEND
 // closes the file. That refuses a file cut short and a file with damaged bytes; bytes after
