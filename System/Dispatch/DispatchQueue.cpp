@@ -1,8 +1,8 @@
 #include "System/Dispatch/DispatchQueue.h"
 
-#include "System/Dispatch/MainQueue.h"
-#include "System/Dispatch/TimerThread.h"
-#include "System/Dispatch/WorkerPool.h"
+#include "System/Dispatch/detail/MainQueue.h"
+#include "System/Dispatch/detail/TimerThread.h"
+#include "System/Dispatch/detail/WorkerPool.h"
 #include "System/Base/Fatal.h"
 
 #include <algorithm>

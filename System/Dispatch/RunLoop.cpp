@@ -1,7 +1,7 @@
 #include "System/Dispatch/RunLoop.h"
 
 #include "System/Dispatch/DispatchQueue.h"
-#include "System/Dispatch/MainQueue.h"
+#include "System/Dispatch/detail/MainQueue.h"
 #include "System/Base/Fatal.h"
 
 #include <algorithm>

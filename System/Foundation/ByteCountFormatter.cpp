@@ -8,7 +8,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 #include "System/Foundation/Locale.h"
 
 namespace sys {
@@ -27,7 +27,7 @@ std::string zeroText(const icu::Locale& locale) {
     icu::UnicodeString word;
     spellOut.format(static_cast<int32_t>(0), word);
     if (U_FAILURE(status) || word.isEmpty()) return "0 KB";
-    return icu_support::toUtf8(word) + " KB";
+    return detail::toUtf8(word) + " KB";
 }
 
 std::string bytesText(std::int64_t count, const icu::Locale& locale) {
@@ -43,7 +43,7 @@ std::string bytesText(std::int64_t count, const icu::Locale& locale) {
     // and a plain one for another; one plain space throughout, as between number and "KB".
     out.findAndReplace(icu::UnicodeString(static_cast<UChar>(0xA0)), icu::UnicodeString(" "));
     out.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(" "));
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 // scaled / 10^digits written in the locale, trailing zeros dropped.
@@ -68,13 +68,13 @@ std::string decimalText(bool negative, u128 scaled, int digits, const icu::Local
                                  .formatDecimal(decimal.c_str(), status)
                                  .toString(status);
     if (U_FAILURE(status)) return decimal;
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 }  // namespace
 
 std::string ByteCountFormatter::string(std::int64_t byteCount, CountStyle countStyle) {
-    icu::Locale locale = icu_support::icuLocale(Locale::current());
+    icu::Locale locale = detail::icuLocale(Locale::current());
     if (byteCount == 0) return zeroText(locale);
     bool negative = byteCount < 0;
     // The magnitude as unsigned, so the most negative count has one too.

@@ -4,12 +4,12 @@
 #include <limits>
 #include <utility>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 namespace {
 
-using icu_support::toUDate;
+using detail::toUDate;
 
 constexpr double kMsPerSecond = 1000.0;
 
@@ -83,7 +83,7 @@ Calendar Calendar::current() {
     std::string type = "gregorian";
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> cal(
-        icu::Calendar::createInstance(icu_support::icuLocale(locale), status));
+        icu::Calendar::createInstance(detail::icuLocale(locale), status));
     if (U_SUCCESS(status) && cal) type = cal->getType();
     return Calendar(type, locale, TimeZone::current());
 }
@@ -95,7 +95,7 @@ std::int64_t Calendar::component(Component component, const Date& date) const {
 DateComponents Calendar::dateComponents(const std::set<Component>& components,
                                         const Date& date) const {
     DateComponents result;
-    auto cal = icu_support::icuCalendar(*this);
+    auto cal = detail::icuCalendar(*this);
     if (!cal) return result;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(toUDate(date), status);
@@ -119,7 +119,7 @@ DateComponents Calendar::dateComponents(const std::set<Component>& components, c
                                         const Date& end) const {
     using C = Component;
     DateComponents result;
-    auto cal = icu_support::icuCalendar(*this);
+    auto cal = detail::icuCalendar(*this);
     if (!cal) return result;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(toUDate(start), status);
@@ -152,7 +152,7 @@ DateComponents Calendar::dateComponents(const std::set<Component>& components, c
 
 std::optional<Date> Calendar::date(const DateComponents& components) const {
     using C = Component;
-    auto cal = icu_support::icuCalendar(*this);
+    auto cal = detail::icuCalendar(*this);
     if (!cal) return std::nullopt;
     cal->clear();
     static constexpr C settable[] = {C::era,     C::year,       C::yearForWeekOfYear,
@@ -169,7 +169,7 @@ std::optional<Date> Calendar::date(const DateComponents& components) const {
     UErrorCode status = U_ZERO_ERROR;
     double udate = cal->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
-    Date result = icu_support::fromUDate(udate);
+    Date result = detail::fromUDate(udate);
     if (components.nanosecond) result = result.addingTimeInterval(*components.nanosecond / 1e9);
     return result;
 }
@@ -186,18 +186,18 @@ std::optional<Date> Calendar::dateByAdding(Component component, std::int64_t val
         field = component == C::weekday ? UCAL_DATE : UCAL_WEEK_OF_YEAR;
     }
     if (!field || !fitsInt32(value)) return std::nullopt;
-    auto cal = icu_support::icuCalendar(*this);
+    auto cal = detail::icuCalendar(*this);
     if (!cal) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(toUDate(date), status);
     cal->add(*field, static_cast<int32_t>(value), status);
     double udate = cal->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
-    return icu_support::fromUDate(udate);
+    return detail::fromUDate(udate);
 }
 
 Date Calendar::startOfDay(const Date& date) const {
-    auto cal = icu_support::icuCalendar(*this);
+    auto cal = detail::icuCalendar(*this);
     if (!cal) return date;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(toUDate(date), status);
@@ -206,7 +206,7 @@ Date Calendar::startOfDay(const Date& date) const {
     cal->set(UCAL_SECOND, 0);
     cal->set(UCAL_MILLISECOND, 0);
     double udate = cal->getTime(status);
-    return U_SUCCESS(status) ? icu_support::fromUDate(udate) : date;
+    return U_SUCCESS(status) ? detail::fromUDate(udate) : date;
 }
 
 bool Calendar::isDateInToday(const Date& date) const {

@@ -13,7 +13,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 namespace {
@@ -65,7 +65,7 @@ std::optional<std::string> positional(const std::vector<Unit>& units,
                               position, status);
     }
     if (U_FAILURE(status)) return std::nullopt;
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 // The brief style is the short unit names set against their numbers: "1hr", "2min".
@@ -122,7 +122,7 @@ std::optional<std::string> spelledUnits(Style style, const std::vector<Unit>& un
     icu::UnicodeString out;
     list->format(parts.data(), static_cast<int32_t>(parts.size()), out, status);
     if (U_FAILURE(status)) return std::nullopt;
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ std::optional<std::string> DateComponentsFormatter::string(double timeInterval) 
     size_t firstNonZero = 0;
     while (firstNonZero < values.size() && values[firstNonZero] == 0) ++firstNonZero;
 
-    icu::Locale locale = icu_support::icuLocale(locale_);
+    icu::Locale locale = detail::icuLocale(locale_);
     std::optional<std::string> text;
     if (unitsStyle_ == UnitsStyle::positional) {
         // Positional forms can only drop leading units, and keep minutes and seconds so

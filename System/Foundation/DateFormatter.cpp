@@ -5,7 +5,7 @@
 
 #include <unicode/smpdtfmt.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 namespace {
@@ -30,13 +30,13 @@ public:
         key += lenient ? "\x1fL" : "\x1fS";
         if (auto found = entries_.find(key); found != entries_.end()) return found->second.get();
 
-        icu::Locale icuLocale = calendar ? icu_support::icuLocale(locale, *calendar)
-                                         : icu_support::icuLocale(locale);
+        icu::Locale icuLocale = calendar ? detail::icuLocale(locale, *calendar)
+                                         : detail::icuLocale(locale);
         UErrorCode status = U_ZERO_ERROR;
         auto formatter = std::make_unique<icu::SimpleDateFormat>(
-            icu_support::toUnicode(pattern), icuLocale, status);
+            detail::toUnicode(pattern), icuLocale, status);
         if (U_FAILURE(status)) return nullptr;
-        formatter->adoptTimeZone(icu_support::icuTimeZone(zone).release());
+        formatter->adoptTimeZone(detail::icuTimeZone(zone).release());
         formatter->setLenient(lenient);
         // A program that walks through many patterns or zones must not grow without bound.
         if (entries_.size() >= kCapacity) entries_.clear();
@@ -62,8 +62,8 @@ std::string DateFormatter::string(const Date& date) const {
         cache().get(dateFormat_, locale_, timeZone_, calendarIdentifier_, lenient_);
     if (!formatter) return {};
     icu::UnicodeString out;
-    formatter->format(icu_support::toUDate(date), out);
-    return icu_support::toUtf8(out);
+    formatter->format(detail::toUDate(date), out);
+    return detail::toUtf8(out);
 }
 
 std::optional<Date> DateFormatter::date(std::string_view text) const {
@@ -71,13 +71,13 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
     icu::SimpleDateFormat* formatter =
         cache().get(dateFormat_, locale_, timeZone_, calendarIdentifier_, lenient_);
     if (!formatter) return std::nullopt;
-    icu::UnicodeString input = icu_support::toUnicode(text);
+    icu::UnicodeString input = detail::toUnicode(text);
     icu::ParsePosition position(0);
     UDate parsed = formatter->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) {
         return std::nullopt;
     }
-    return icu_support::fromUDate(parsed);
+    return detail::fromUDate(parsed);
 }
 
 }  // namespace sys

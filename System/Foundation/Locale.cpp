@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 namespace {
@@ -41,13 +41,13 @@ void Locale::resetCurrent() {
 }
 
 std::optional<std::string> Locale::languageCode() const {
-    std::string language = icu_support::icuLocale(*this).getLanguage();
+    std::string language = detail::icuLocale(*this).getLanguage();
     if (language.empty()) return std::nullopt;
     return language;
 }
 
 std::optional<std::string> Locale::regionCode() const {
-    std::string region = icu_support::icuLocale(*this).getCountry();
+    std::string region = detail::icuLocale(*this).getCountry();
     if (region.empty()) return std::nullopt;
     return region;
 }

@@ -4,7 +4,7 @@
 
 #include <unicode/numberformatter.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 namespace {
@@ -37,7 +37,7 @@ std::optional<std::string> NumberFormatter::format(Format&& formatNumber) const 
     bool grouping = usesGrouping_.value_or(style_ != Style::none);
 
     LocalizedNumberFormatter formatter =
-        icu::number::NumberFormatter::withLocale(icu_support::icuLocale(locale_))
+        icu::number::NumberFormatter::withLocale(detail::icuLocale(locale_))
             .precision(Precision::minMaxFraction(minFraction, maxFraction))
             .roundingMode(UNUM_ROUND_HALFEVEN)
             .integerWidth(integers)
@@ -48,7 +48,7 @@ std::optional<std::string> NumberFormatter::format(Format&& formatNumber) const 
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out = formatNumber(formatter, status).toString(status);
     if (U_FAILURE(status)) return std::nullopt;
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 std::optional<std::string> NumberFormatter::string(double number) const {

@@ -6,7 +6,7 @@
 #include <unicode/rbnf.h>
 #include <unicode/reldatefmt.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 namespace sys {
 
@@ -37,7 +37,7 @@ std::string RelativeDateTimeFormatter::localizedString(const Date& date,
         }
     }
 
-    icu::Locale locale = icu_support::icuLocale(locale_);
+    icu::Locale locale = detail::icuLocale(locale_);
     UErrorCode status = U_ZERO_ERROR;
     icu::NumberFormat* numbers = nullptr;
     if (unitsStyle_ == UnitsStyle::spellOut) {
@@ -56,7 +56,7 @@ std::string RelativeDateTimeFormatter::localizedString(const Date& date,
         formatter.formatNumeric(amount, unit, out, status);
     }
     if (U_FAILURE(status)) return {};
-    return icu_support::toUtf8(out);
+    return detail::toUtf8(out);
 }
 
 std::string RelativeDateTimeFormatter::localizedString(double timeInterval) const {

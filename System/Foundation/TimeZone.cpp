@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "System/Foundation/ICUSupport.h"
-#include "System/Foundation/POSIXTimeZoneRule.h"
+#include "System/Foundation/detail/ICUSupport.h"
+#include "System/Foundation/detail/POSIXTimeZoneRule.h"
 
 namespace sys {
 namespace {
@@ -17,11 +17,11 @@ std::optional<TimeZone> currentZone;
 std::optional<std::string> knownIdentifier(std::string_view name) {
     if (name.empty()) return std::nullopt;
     std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu_support::toUnicode(name)));
+        icu::TimeZone::createTimeZone(detail::toUnicode(name)));
     if (!zone || *zone == icu::TimeZone::getUnknown()) return std::nullopt;
     icu::UnicodeString id;
     zone->getID(id);
-    return icu_support::toUtf8(id);
+    return detail::toUtf8(id);
 }
 
 std::string hostZoneIdentifier() {
@@ -29,7 +29,7 @@ std::string hostZoneIdentifier() {
     if (!zone || *zone == icu::TimeZone::getUnknown()) return "GMT";
     icu::UnicodeString id;
     zone->getID(id);
-    return icu_support::toUtf8(id);
+    return detail::toUtf8(id);
 }
 
 std::string zoneFromEnvironment() {
@@ -44,7 +44,7 @@ std::string zoneFromEnvironment() {
     }
     if (auto id = knownIdentifier(value)) return *id;
     // A POSIX rule such as "CET-1CEST,M3.5.0,M10.5.0/3" names itself.
-    if (icu_support::zoneFromPOSIXRule(value)) return value;
+    if (detail::zoneFromPOSIXRule(value)) return value;
     return hostZoneIdentifier();
 }
 
@@ -54,7 +54,7 @@ std::pair<int32_t, int32_t> offsetsAt(const TimeZone& zone, const Date& date) {
     int32_t raw = 0;
     int32_t dst = 0;
     UErrorCode status = U_ZERO_ERROR;
-    icu_support::icuTimeZone(zone)->getOffset(icu_support::toUDate(date), false, raw, dst, status);
+    detail::icuTimeZone(zone)->getOffset(detail::toUDate(date), false, raw, dst, status);
     if (U_FAILURE(status)) return {0, 0};
     return {raw, dst};
 }

@@ -4,68 +4,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <string>
 
 #include <vips/vips8>
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
-#include "System/Graphics/BmpCodec.h"
 #include "System/Graphics/ImageError.h"
-#include "System/Graphics/PngChunks.h"
-#include "System/Graphics/VipsRuntime.h"
+#include "System/Graphics/detail/ImageDecoder.h"
+#include "System/Graphics/detail/ImageFormatRow.h"
+#include "System/Graphics/detail/VipsRuntime.h"
 
 namespace sys {
 
 using vips::VImage;
-using vips::VOption;
 
 namespace {
-
-// A blob over our own bytes that keeps them alive: a loader that libvips caches may outlive
-// this source, and large files are not copied just to be read.
-int releaseBytes(void* /*bytes*/, void* area) {
-    delete static_cast<std::shared_ptr<const Data>*>(static_cast<VipsArea*>(area)->client);
-    return 0;
-}
-
-VipsBlob* sharedBlob(const std::shared_ptr<const Data>& data) {
-    VipsBlob* blob = vips_blob_new(releaseBytes, data->bytes(), data->count());
-    reinterpret_cast<VipsArea*>(blob)->client = new std::shared_ptr<const Data>(data);
-    return blob;
-}
-
-}  // namespace
-
-struct ImageSource::Decoder {
-    VipsBlob* blob = nullptr;
-    graphics::BmpHeader bmp;
-
-    ~Decoder() {
-        if (blob) vips_area_unref(reinterpret_cast<VipsArea*>(blob));
-    }
-};
-
-namespace {
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::string formatName(ImageFormat format) {
-    switch (format) {
-    case ImageFormat::png: return "PNG";
-    case ImageFormat::jpeg: return "JPEG";
-    case ImageFormat::gif: return "GIF";
-    case ImageFormat::tiff: return "TIFF";
-    case ImageFormat::webp: return "WebP";
-    case ImageFormat::bmp: return "BMP";
-    case ImageFormat::heic: return "HEIC";
-    case ImageFormat::heif: return "HEIF";
-    }
-    return "image";
-}
 
 [[noreturn]] void tooLarge(std::uint64_t width, std::uint64_t height, const ImageLimits& limits) {
     throw ImageError(ImageError::tooLarge,
@@ -81,27 +35,8 @@ void checkLimits(std::uint64_t width, std::uint64_t height, const ImageLimits& l
     if (!limits.admits(width, height)) tooLarge(width, height, limits);
 }
 
-// Sizes some formats declare in their first bytes, checked before any decoder sees the data.
-void precheckHeader(ImageFormat format, const Data& data, const ImageLimits& limits) {
-    const std::uint8_t* b = data.bytes();
-    const std::size_t n = data.count();
-    if (format == ImageFormat::png) {
-        if (n < 24 || be32(b + 8) != 13 || std::string_view(reinterpret_cast<const char*>(b + 12), 4) != "IHDR")
-            throw ImageError(ImageError::corrupt, "The PNG image has no valid header.");
-        checkLimits(be32(b + 16), be32(b + 20), limits);
-    } else if (format == ImageFormat::gif) {
-        if (n < 13) throw ImageError(ImageError::corrupt, "The GIF image has no valid header.");
-        // The logical screen; a frame may not be larger than it, a screen of 0 is tolerated.
-        std::uint64_t w = b[6] | (b[7] << 8), h = b[8] | (b[9] << 8);
-        if (w && h && !limits.admits(w, h)) tooLarge(w, h, limits);
-    }
-}
-
-VOption* loadOptions(bool sequential) {
-    return VImage::option()
-        ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
-        // Truncated and damaged data must fail, not give a picture padded with grey.
-        ->set("fail_on", VIPS_FAIL_ON_ERROR);
+[[noreturn]] void cannotWrite(const char* name) {
+    throw ImageError(ImageError::unsupportedFormat, std::string(name) + " images cannot be written on this system.");
 }
 
 // The picture as 8-bit sRGB or grey, or 16-bit where the target keeps it.
@@ -128,20 +63,7 @@ VImage displayable(VImage image, bool keepSixteenBits) {
     return image;
 }
 
-Data takeBlob(VipsBlob* blob) {
-    std::size_t length = 0;
-    const void* bytes = vips_blob_get(blob, &length);
-    Data data(bytes, length);
-    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
-    return data;
-}
-
 std::atomic<std::uint64_t> encodes{0};
-
-int quality(double compressionFactor) {
-    if (!std::isfinite(compressionFactor)) compressionFactor = 0.9;
-    return std::clamp(static_cast<int>(std::lround(compressionFactor * 100.0)), 1, 100);
-}
 
 }  // namespace
 
@@ -149,52 +71,34 @@ ImageSource::~ImageSource() = default;
 
 std::uint64_t ImageSource::encodeCount() { return encodes.load(); }
 
-std::string ImageSource::typeIdentifier() const { return sys::typeIdentifier(format_); }
+std::string ImageSource::typeIdentifier() const { return row_->identifier; }
 
 std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimits& limits) {
-    graphics::ensureVips();
-    auto format = sniffImageFormat(bytes.bytes(), bytes.count());
-    if (!format) throw ImageError(ImageError::notAnImage, "The data is not an image in a known format.");
-    if (!canDecode(*format))
+    detail::ensureVips();
+    const auto* row = detail::sniffImageFormatRow(bytes.bytes(), bytes.count());
+    if (!row) throw ImageError(ImageError::notAnImage, "The data is not an image in a known format.");
+    if (!row->canDecode())
         throw ImageError(ImageError::unsupportedFormat,
-                         formatName(*format) + " images cannot be opened on this system.");
+                         std::string(row->name) + " images cannot be opened on this system.");
     if (bytes.count() > limits.maxEncodedBytes)
         throw ImageError(ImageError::tooLarge, "The image file is larger than the limit of " +
                                                    std::to_string(limits.maxEncodedBytes) + " bytes.");
-    precheckHeader(*format, bytes, limits);
+    // What the first bytes declare is checked before any decoder sees the data.
+    if (row->declaredSize)
+        if (auto size = row->declaredSize(bytes.bytes(), bytes.count()))
+            checkLimits(size->width, size->height, limits);
 
     std::shared_ptr<ImageSource> source(new ImageSource());
-    source->format_ = *format;
+    source->format_ = row->format;
+    source->row_ = row;
     source->data_ = std::make_shared<const Data>(std::move(bytes));
-    source->decoder_ = std::make_unique<Decoder>();
-    const Data& data = *source->data_;
-    if (*format == ImageFormat::bmp) {
-        auto header = graphics::readBmpHeader(data.bytes(), data.count());
-        checkLimits(header.width, header.height, limits);
-        source->width_ = header.width;
-        source->height_ = header.height;
-        source->hasAlpha_ = header.hasAlpha;
-        source->decoder_->bmp = header;
-    } else {
-        source->decoder_->blob = sharedBlob(source->data_);
-        try {
-            // Opening reads the header only; no pixel is decoded yet.
-            VImage header = source->load(true);
-            checkLimits(static_cast<std::uint64_t>(header.width()),
-                        static_cast<std::uint64_t>(header.height()), limits);
-            source->width_ = static_cast<std::uint32_t>(header.width());
-            source->height_ = static_cast<std::uint32_t>(header.height());
-            source->hasAlpha_ = header.has_alpha();
-            if (header.get_typeof(VIPS_META_ORIENTATION) != 0) {
-                int orientation = header.get_int(VIPS_META_ORIENTATION);
-                source->orientation_ = orientation >= 1 && orientation <= 8 ? orientation : 1;
-            }
-        } catch (const vips::VError&) {
-            throw ImageError(ImageError::corrupt,
-                             "The " + formatName(*format) + " image cannot be read: " +
-                                 graphics::takeVipsError("its header is damaged") + ".");
-        }
-    }
+    source->decoder_ = row->createDecoder(*row, source->data_);
+    const auto header = source->decoder_->readHeader();
+    checkLimits(header.width, header.height, limits);
+    source->width_ = header.width;
+    source->height_ = header.height;
+    source->orientation_ = header.orientation;
+    source->hasAlpha_ = header.hasAlpha;
     return source;
 }
 
@@ -237,35 +141,12 @@ std::shared_ptr<const ImageSource> ImageSource::createWithURL(const URL& url, co
     }
 }
 
-VImage ImageSource::load(bool sequential) const {
-    switch (format_) {
-    case ImageFormat::png: return VImage::pngload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::jpeg: return VImage::jpegload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::gif: return VImage::gifload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::tiff: return VImage::tiffload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::webp: return VImage::webpload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::heic:
-    case ImageFormat::heif: return VImage::heifload_buffer(decoder_->blob, loadOptions(sequential));
-    case ImageFormat::bmp: {
-        auto pixels = graphics::decodeBmp(data_->bytes(), data_->count(), decoder_->bmp);
-        const int bands = decoder_->bmp.hasAlpha ? 4 : 3;
-        VipsImage* image = vips_image_new_from_memory_copy(
-            pixels.data(), pixels.size(), static_cast<int>(width_), static_cast<int>(height_),
-            bands, VIPS_FORMAT_UCHAR);
-        if (!image) throw vips::VError();
-        VImage result(image);
-        return result.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    }
-    }
-    throw ImageError(ImageError::unsupportedFormat, "Unknown image format.");
-}
-
 void ImageSource::validate() const {
     if (validated_.load()) return;
     VImage image;
     bool decoded = false;
     try {
-        image = load(true);
+        image = decoder_->load(true);
         // Strips pulled on this thread, top to bottom: libvips' worker threads can lose a
         // decoder's error (a truncated JPEG then passes now and then), a single reader never.
         VipsRegion* region = vips_region_new(image.get_image());
@@ -280,13 +161,13 @@ void ImageSource::validate() const {
         decoded = false;
     }
     if (!decoded)
-        throw ImageError(ImageError::corrupt, "The " + formatName(format_) + " image is damaged: " +
-                                                  graphics::takeVipsError("its data does not decode") + ".");
+        throw ImageError(ImageError::corrupt, std::string("The ") + row_->name + " image is damaged: " +
+                                                  detail::takeVipsError("its data does not decode") + ".");
     validated_.store(true);
 }
 
 void ImageSource::validateStructure() const {
-    if (format_ == ImageFormat::png) graphics::checkPngChunks(data_->bytes(), data_->count());
+    if (row_->checkStructure) row_->checkStructure(data_->bytes(), data_->count());
     else validate();
 }
 
@@ -300,9 +181,9 @@ bool ImageSource::isValid() const {
 }
 
 Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) const {
-    if (!canEncode(target))
-        throw ImageError(ImageError::unsupportedFormat,
-                         formatName(target) + " images cannot be written on this system.");
+    const auto* row = detail::imageFormatRow(target);
+    if (!row) cannotWrite("image");
+    if (!row->canEncode()) cannotWrite(row->name);
     // Encoders run on libvips' worker threads, which may miss a decoder's error: damaged
     // data is caught first, once per source. (Holding the decoded picture to spare the
     // encoder a second decode was measured slower: filling tens of megabytes of fresh
@@ -311,51 +192,13 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
     encodes.fetch_add(1);
     try {
         // Turning a picture a quarter needs the whole of it; everything else streams.
-        VImage image = load(orientation_ == 1);
+        VImage image = decoder_->load(orientation_ == 1);
         if (orientation_ != 1) image = image.autorot();
-        const bool keep16 = target == ImageFormat::png || target == ImageFormat::tiff;
-        image = displayable(image, keep16);
-        switch (target) {
-        case ImageFormat::png:
-            return takeBlob(image.pngsave_buffer(
-                VImage::option()
-                    ->set("compression", std::clamp(options.pngCompressionLevel, 0, 9))
-                    ->set("filter", VIPS_FOREIGN_PNG_FILTER_UP)));
-        case ImageFormat::tiff: return takeBlob(image.tiffsave_buffer());
-        case ImageFormat::gif: return takeBlob(image.gifsave_buffer());
-        case ImageFormat::webp:
-            return takeBlob(image.webpsave_buffer(VImage::option()->set("Q", quality(options.compressionFactor))));
-        case ImageFormat::jpeg:
-            // JPEG has no transparency: transparent parts become white, as on paper.
-            if (image.has_alpha())
-                image = image.flatten(VImage::option()->set("background", std::vector<double>{255.0}));
-            return takeBlob(image.jpegsave_buffer(VImage::option()->set("Q", quality(options.compressionFactor))));
-        case ImageFormat::bmp: {
-            if (image.bands() <= 2) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-            if (image.bands() > 4) image = image.extract_band(0, VImage::option()->set("n", 4));
-            std::size_t size = 0;
-            void* pixels = image.write_to_memory(&size);
-            try {
-                Data bmp = graphics::encodeBmp(static_cast<const std::uint8_t*>(pixels),
-                                               static_cast<std::uint32_t>(image.width()),
-                                               static_cast<std::uint32_t>(image.height()), image.bands());
-                g_free(pixels);
-                return bmp;
-            } catch (...) {
-                g_free(pixels);
-                throw;
-            }
-        }
-        case ImageFormat::heic:
-        case ImageFormat::heif: break;
-        }
+        return row->save(displayable(image, row->keepsSixteenBits), options);
     } catch (const vips::VError&) {
-        throw ImageError(ImageError::encodingFailed,
-                         "The image could not be written as " + formatName(target) + ": " +
-                             graphics::takeVipsError("the encoder failed") + ".");
+        throw ImageError(ImageError::encodingFailed, std::string("The image could not be written as ") + row->name +
+                                                         ": " + detail::takeVipsError("the encoder failed") + ".");
     }
-    throw ImageError(ImageError::unsupportedFormat,
-                     formatName(target) + " images cannot be written on this system.");
 }
 
 }  // namespace sys

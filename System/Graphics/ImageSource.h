@@ -10,9 +10,10 @@
 #include "System/Graphics/ImageFormat.h"
 #include "System/Graphics/ImageLimits.h"
 
-namespace vips {
-class VImage;
-}
+namespace sys::detail {
+class ImageDecoder;
+struct ImageFormatRow;
+}  // namespace sys::detail
 
 namespace sys {
 
@@ -88,18 +89,16 @@ public:
     static std::uint64_t encodeCount();
 
 private:
-    struct Decoder;
     ImageSource() = default;
-    // A fresh decoder over the bytes: sequential ones stream, random ones hold the picture.
-    vips::VImage load(bool sequential) const;
 
     std::shared_ptr<const Data> data_;
     ImageFormat format_ = ImageFormat::png;
+    const detail::ImageFormatRow* row_ = nullptr;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     int orientation_ = 1;
     bool hasAlpha_ = false;
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<detail::ImageDecoder> decoder_;
     mutable std::atomic<bool> validated_{false};
 };
 

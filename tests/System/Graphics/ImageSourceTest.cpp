@@ -11,7 +11,7 @@
 
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageError.h"
-#include "System/Graphics/PngChunks.h"
+#include "System/Graphics/detail/PngChunks.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -211,10 +211,10 @@ TEST(ImageSourceTest, PngChunksTellWholeFilesFromDamagedOnes) {
         SCOPED_TRACE(c.what);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         if (c.whole) {
-            EXPECT_NO_THROW(sys::graphics::checkPngChunks(bytes, c.bytes.size()));
+            EXPECT_NO_THROW(sys::detail::checkPngChunks(bytes, c.bytes.size()));
         } else {
             try {
-                sys::graphics::checkPngChunks(bytes, c.bytes.size());
+                sys::detail::checkPngChunks(bytes, c.bytes.size());
                 ADD_FAILURE() << "accepted";
             } catch (const ImageError& error) {
                 EXPECT_EQ(error.code(), ImageError::corrupt);

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sys::graphics {
+namespace sys::detail {
+
+// A cheap signature test: the eight bytes every PNG starts with.
+bool looksLikePng(const std::uint8_t* bytes, std::size_t count);
 
 // Checks that PNG bytes are whole without decoding a pixel: after the signature, every chunk
 // is complete and its checksum matches, IHDR comes first, at least one IDAT follows, and IEND
@@ -12,4 +15,4 @@ namespace sys::graphics {
 // is known only by inflating it.) Throws ImageError::corrupt.
 void checkPngChunks(const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

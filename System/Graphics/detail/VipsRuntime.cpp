@@ -1,4 +1,4 @@
-#include "System/Graphics/VipsRuntime.h"
+#include "System/Graphics/detail/VipsRuntime.h"
 
 #include <mutex>
 
@@ -6,7 +6,7 @@
 
 #include "System/Base/Fatal.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string takeVipsError(const std::string& fallback) {
     return text.empty() ? fallback : text;
 }
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace sys::graphics {
+namespace sys::detail {
 
 // Starts libvips once per process (thread-safe) with a small operation cache and with the
 // loaders libvips marks untrusted blocked, so no input ever reaches a general-purpose
@@ -15,4 +15,4 @@ bool vipsHasOperation(const char* nickname);
 // The first line of libvips' error buffer, and the buffer cleared.
 std::string takeVipsError(const std::string& fallback);
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

@@ -1,4 +1,4 @@
-#include "System/Dispatch/MainQueue.h"
+#include "System/Dispatch/detail/MainQueue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "System/Dispatch/WorkerPool.h"
+#include "System/Dispatch/detail/WorkerPool.h"
 
 #include "System/Base/Fatal.h"
 

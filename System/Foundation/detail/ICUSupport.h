@@ -19,7 +19,7 @@ class Date;
 class Locale;
 class TimeZone;
 
-namespace icu_support {
+namespace detail {
 
 icu::UnicodeString toUnicode(std::string_view utf8);
 std::string toUtf8(const icu::UnicodeString& text);
@@ -35,5 +35,5 @@ std::unique_ptr<icu::TimeZone> icuTimeZone(const TimeZone& zone);
 // Null only when ICU cannot build a calendar at all (out of memory, missing data).
 std::unique_ptr<icu::Calendar> icuCalendar(const Calendar& calendar);
 
-}  // namespace icu_support
+}  // namespace detail
 }  // namespace sys

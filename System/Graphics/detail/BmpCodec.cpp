@@ -1,19 +1,14 @@
-#include "System/Graphics/BmpCodec.h"
+#include "System/Graphics/detail/BmpCodec.h"
 
 #include <cstring>
 #include <limits>
 
 #include "System/Graphics/ImageError.h"
+#include "System/Graphics/detail/Bytes.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 namespace {
-
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -46,12 +41,12 @@ constexpr std::uint32_t kBiAlphaBitfields = 6;
 }  // namespace
 
 bool looksLikeBmp(const std::uint8_t* bytes, std::size_t count) {
-    return count >= 18 && bytes[0] == 'B' && bytes[1] == 'M' && knownDibSize(u32(bytes + 14));
+    return count >= 18 && bytes[0] == 'B' && bytes[1] == 'M' && knownDibSize(le32(bytes + 14));
 }
 
 BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count) {
     if (!looksLikeBmp(bytes, count)) corrupt("no bitmap header");
-    const std::uint32_t dibSize = u32(bytes + 14);
+    const std::uint32_t dibSize = le32(bytes + 14);
     if (count < 14 + std::size_t{dibSize}) corrupt("the header is cut short");
     const std::uint8_t* dib = bytes + 14;
 
@@ -61,16 +56,16 @@ BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count) {
     std::uint32_t compression = kBiRgb;
     unsigned planes = 0;
     if (dibSize == 12) {
-        width = u16(dib + 4);
-        height = u16(dib + 6);
-        planes = u16(dib + 8);
-        header.bitsPerPixel = u16(dib + 10);
+        width = le16(dib + 4);
+        height = le16(dib + 6);
+        planes = le16(dib + 8);
+        header.bitsPerPixel = le16(dib + 10);
     } else {
-        width = static_cast<std::int32_t>(u32(dib + 4));
-        height = static_cast<std::int32_t>(u32(dib + 8));
-        planes = u16(dib + 12);
-        header.bitsPerPixel = u16(dib + 14);
-        compression = u32(dib + 16);
+        width = static_cast<std::int32_t>(le32(dib + 4));
+        height = static_cast<std::int32_t>(le32(dib + 8));
+        planes = le16(dib + 12);
+        header.bitsPerPixel = le16(dib + 14);
+        compression = le32(dib + 16);
     }
     if (planes != 1) corrupt("the plane count is not 1");
     if (width <= 0 || height == 0) corrupt("the picture has no pixels");
@@ -92,9 +87,9 @@ BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count) {
         std::size_t maskAt = 14 + 40;
         int maskCount = compression == kBiAlphaBitfields || dibSize >= 56 ? 4 : 3;
         if (count < maskAt + 4 * static_cast<std::size_t>(maskCount)) corrupt("the colour masks are missing");
-        std::uint32_t masks[4] = {u32(bytes + maskAt), u32(bytes + maskAt + 4),
-                                  u32(bytes + maskAt + 8),
-                                  maskCount == 4 ? u32(bytes + maskAt + 12) : 0};
+        std::uint32_t masks[4] = {le32(bytes + maskAt), le32(bytes + maskAt + 4),
+                                  le32(bytes + maskAt + 8),
+                                  maskCount == 4 ? le32(bytes + maskAt + 12) : 0};
         for (int c = 0; c < 3; ++c) {
             header.shift[c] = maskShift(masks[c]);
             if (header.shift[c] < 0)
@@ -110,7 +105,7 @@ BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count) {
         }
     }
 
-    header.pixelOffset = u32(bytes + 10);
+    header.pixelOffset = le32(bytes + 10);
     if (header.pixelOffset < 14 + std::uint64_t{dibSize}) corrupt("the pixel data overlaps the header");
     header.stride = ((std::uint64_t{header.width} * static_cast<std::uint64_t>(header.bitsPerPixel) + 31) / 32) * 4;
     return header;
@@ -138,7 +133,7 @@ std::vector<std::uint8_t> decodeBmp(const std::uint8_t* bytes, std::size_t count
             }
         } else {
             for (std::uint32_t x = 0; x < header.width; ++x, src += 4, dst += bands) {
-                const std::uint32_t pixel = u32(src);
+                const std::uint32_t pixel = le32(src);
                 for (int c = 0; c < bands; ++c)
                     dst[c] = static_cast<std::uint8_t>(pixel >> header.shift[c]);
             }
@@ -198,4 +193,4 @@ Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
     return Data(std::move(out));
 }
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

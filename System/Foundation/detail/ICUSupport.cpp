@@ -1,12 +1,12 @@
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
 #include "System/Foundation/Calendar.h"
 #include "System/Foundation/Date.h"
 #include "System/Foundation/Locale.h"
-#include "System/Foundation/POSIXTimeZoneRule.h"
+#include "System/Foundation/detail/POSIXTimeZoneRule.h"
 #include "System/Foundation/TimeZone.h"
 
-namespace sys::icu_support {
+namespace sys::detail {
 
 icu::UnicodeString toUnicode(std::string_view utf8) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
@@ -55,4 +55,4 @@ std::unique_ptr<icu::Calendar> icuCalendar(const Calendar& calendar) {
     return result;
 }
 
-}  // namespace sys::icu_support
+}  // namespace sys::detail

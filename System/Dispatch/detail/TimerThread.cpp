@@ -1,4 +1,4 @@
-#include "System/Dispatch/TimerThread.h"
+#include "System/Dispatch/detail/TimerThread.h"
 
 #include "System/Base/Fatal.h"
 

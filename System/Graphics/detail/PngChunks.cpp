@@ -1,19 +1,15 @@
-#include "System/Graphics/PngChunks.h"
+#include "System/Graphics/detail/PngChunks.h"
 
-#include <cstring>
 #include <string>
 
 #include <zlib.h>
 
 #include "System/Graphics/ImageError.h"
+#include "System/Graphics/detail/Bytes.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 namespace {
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 [[noreturn]] void damaged(const std::string& why) {
     throw ImageError(ImageError::corrupt, "The PNG image is damaged: " + why + ".");
@@ -23,10 +19,13 @@ bool isLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 
 }  // namespace
 
+bool looksLikePng(const std::uint8_t* bytes, std::size_t count) {
+    return startsWith(bytes, count, 0, "\x89PNG\r\n\x1a\n", 8);
+}
+
 void checkPngChunks(const std::uint8_t* bytes, std::size_t count) {
     constexpr std::size_t kSignature = 8;
-    if (!bytes || count < kSignature || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", kSignature) != 0)
-        damaged("it has no PNG signature");
+    if (!looksLikePng(bytes, count)) damaged("it has no PNG signature");
     std::size_t at = kSignature;
     bool first = true, sawData = false;
     for (;;) {
@@ -53,4 +52,4 @@ void checkPngChunks(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-}  // namespace sys::graphics
+}  // namespace sys::detail

@@ -1,13 +1,13 @@
-#include "System/Foundation/POSIXTimeZoneRule.h"
+#include "System/Foundation/detail/POSIXTimeZoneRule.h"
 
 #include <cctype>
 #include <optional>
 
 #include <unicode/simpletz.h>
 
-#include "System/Foundation/ICUSupport.h"
+#include "System/Foundation/detail/ICUSupport.h"
 
-namespace sys::icu_support {
+namespace sys::detail {
 namespace {
 
 constexpr int kMsPerHour = 3600 * 1000;
@@ -152,4 +152,4 @@ std::unique_ptr<icu::TimeZone> zoneFromPOSIXRule(std::string_view rule) {
     return zone;
 }
 
-}  // namespace sys::icu_support
+}  // namespace sys::detail

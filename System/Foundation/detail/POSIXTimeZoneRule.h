@@ -8,10 +8,10 @@
 
 #include <unicode/timezone.h>
 
-namespace sys::icu_support {
+namespace sys::detail {
 
 // The zone the rule describes, with the rule as its ID; null when the text is no rule this
 // reader understands (Mm.w.d and Jn transition dates, times within the day).
 std::unique_ptr<icu::TimeZone> zoneFromPOSIXRule(std::string_view rule);
 
-}  // namespace sys::icu_support
+}  // namespace sys::detail

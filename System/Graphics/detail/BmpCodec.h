@@ -6,7 +6,7 @@
 
 #include "System/Foundation/Data.h"
 
-namespace sys::graphics {
+namespace sys::detail {
 
 // Windows bitmaps, read and written without libvips (which reads them only through a
 // general-purpose converter we keep blocked). Uncompressed 24- and 32-bit pictures only.
@@ -39,4 +39,4 @@ std::vector<std::uint8_t> decodeBmp(const std::uint8_t* bytes, std::size_t count
 // an alpha mask. Throws ImageError::encodingFailed when the result would pass 4 GiB.
 Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int bands);
 
-}  // namespace sys::graphics
+}  // namespace sys::detail
