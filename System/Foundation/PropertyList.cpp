@@ -208,9 +208,15 @@ PropertyList fromNode(plist_t node, std::size_t level) {
             return PropertyList(Data(bytes, bytes ? static_cast<std::size_t>(length) : 0));
         }
         case PLIST_DATE: {
+            // A date the writers could not write back would block every later write of the
+            // file it came from.
             std::int32_t seconds = 0, micros = 0;
             plist_get_date_val(node, &seconds, &micros);
-            return PropertyList(Date::fromTimeIntervalSinceReferenceDate(seconds + micros / 1e6));
+            Date date = Date::fromTimeIntervalSinceReferenceDate(seconds + micros / 1e6);
+            std::int32_t s = 0, us = 0;
+            if (micros <= -1000000 || micros >= 1000000 || !splitDate(date, s, us))
+                throw corruptError("a date outside the years 1933 to 2069");
+            return PropertyList(date);
         }
         case PLIST_ARRAY: {
             if (level >= PropertyList::maxDepth) throw corruptError(tooDeep());

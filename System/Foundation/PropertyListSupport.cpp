@@ -1,6 +1,7 @@
 #include "System/Foundation/PropertyListSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -20,13 +21,13 @@ std::size_t findOutsideQuotes(std::string_view text, std::string_view token, std
     return npos;
 }
 
-// The first of `characters` at or after `from` that is not inside a double-quoted value.
-std::size_t findAnyOutsideQuotes(std::string_view text, std::string_view characters,
-                                 std::size_t from) {
+// The first '<' or '>' at or after `from` that is not inside a double-quoted value.
+std::size_t findTagEnd(std::string_view text, std::size_t from) {
     bool quoted = false;
     for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '"') quoted = !quoted;
-        else if (!quoted && characters.find(text[i]) != npos) return i;
+        const char c = text[i];
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == '<' || c == '>')) return i;
     }
     return npos;
 }
@@ -36,20 +37,32 @@ std::size_t findAnyOutsideQuotes(std::string_view text, std::string_view charact
 // dictionaries. Single quotes are not honoured, as the library does not honour them.
 std::size_t markupEnd(std::string_view s, std::size_t open, std::size_t& depth) {
     auto past = [](std::size_t at, std::size_t length) { return at == npos ? npos : at + length; };
-    if (s.compare(open, 4, "<!--") == 0) return past(s.find("-->", open + 4), 3);
-    if (s.compare(open, 9, "<![CDATA[") == 0) return past(s.find("]]>", open + 9), 3);
-    if (s.compare(open, 2, "<?") == 0) return past(findOutsideQuotes(s, "?>", open + 2), 2);
-    if (s.compare(open, 9, "<!DOCTYPE") == 0) {
-        // Up to its '>', or, with an internal subset, up to "]>".
-        std::size_t at = findAnyOutsideQuotes(s, "[>", open + 9);
-        if (at == npos || s[at] == '>') return past(at, 1);
-        return past(findOutsideQuotes(s, "]>", at), 2);
+    const char kind = open + 1 < s.size() ? s[open + 1] : '\0';
+    if (kind == '?') return past(findOutsideQuotes(s, "?>", open + 2), 2);
+    if (kind == '!') {
+        if (s.compare(open, 4, "<!--") == 0) return past(s.find("-->", open + 4), 3);
+        if (s.compare(open, 9, "<![CDATA[") == 0) return past(s.find("]]>", open + 9), 3);
+        if (s.compare(open, 9, "<!DOCTYPE") == 0) {
+            // Up to its '>', or, with an internal subset, up to "]>".
+            std::size_t at = open + 9;
+            bool quoted = false;
+            for (; at < s.size(); ++at) {
+                if (s[at] == '"') quoted = !quoted;
+                else if (!quoted && (s[at] == '[' || s[at] == '>')) break;
+            }
+            if (at == s.size()) return npos;
+            if (s[at] == '>') return at + 1;
+            return past(findOutsideQuotes(s, "]>", at), 2);
+        }
     }
     // An element tag: the name runs to a blank, '<' or '>'; the tag to the next '<' or '>'
     // outside a quoted value. A tag cut short by '<' counts as opened, which can only make
     // the depth larger than the library's.
-    std::size_t nameEnd = std::min(s.find_first_of(" \t\r\n<>", open + 1), s.size());
-    std::size_t end = findAnyOutsideQuotes(s, "<>", nameEnd);
+    std::size_t nameEnd = open + 1;
+    while (nameEnd < s.size() && s[nameEnd] != ' ' && s[nameEnd] != '\t' && s[nameEnd] != '\r' &&
+           s[nameEnd] != '\n' && s[nameEnd] != '<' && s[nameEnd] != '>')
+        ++nameEnd;
+    std::size_t end = findTagEnd(s, nameEnd);
     if (end == npos) return npos;
     std::string_view name = s.substr(open + 1, nameEnd - open - 1);
     bool empty = s[end] == '>' && s[end - 1] == '/';
@@ -110,6 +123,7 @@ public:
         std::uint64_t start = at + 1;
         bool collection = kind == 0xA || kind == 0xC || kind == 0xD;  // array, set, dictionary
         bool text = kind == 0x5 || kind == 0x6;                       // ASCII, UTF-16
+        if (kind == 0x3) return dateProblem(at);
         if (!collection && !text) return std::nullopt;                // the library checks the rest
         if (length == 0x0F) {
             if (start >= table_ || (p_[start] >> 4) != 0x1 || (p_[start] & 0x0F) > 3)
@@ -130,6 +144,18 @@ public:
     std::uint64_t reference(std::uint64_t at) const { return bigEndian(p_ + at, refSize_); }
 
 private:
+    // The library turns a date beyond its 32-bit seconds (or not a number) into garbage, by
+    // a conversion with undefined behaviour.
+    std::optional<std::string> dateProblem(std::uint64_t at) const {
+        if (p_[at] != 0x33 || at + 9 > table_) return std::nullopt;
+        std::uint64_t bits = bigEndian(p_ + at + 1, 8);
+        double seconds = 0;
+        std::memcpy(&seconds, &bits, sizeof seconds);
+        if (!(seconds >= -2147483648.0 && seconds < 2147483648.0))
+            return "a date outside the years 1933 to 2069";
+        return std::nullopt;
+    }
+
     // Strings that do not fit are left to the library's own checks.
     std::optional<std::string> asciiProblem(std::uint64_t start, std::uint64_t length) const {
         if (length > table_ - start) return std::nullopt;

@@ -146,6 +146,11 @@ TEST(PropertyListTest, corruptInputIsAClearError) {
          Data::fromString(corvale::test::binaryList({"\x54L\xf6we"}))},
         {"unpaired surrogate in a binary string",
          Data::fromString(corvale::test::binaryList({std::string("\x61\xD8\x00", 3)}))},
+        // Dates the library turns into garbage, which no writer could write back.
+        {"binary date far beyond 2069",
+         Data::fromString(corvale::test::binaryList({"\x33" + corvale::test::bigEndianBytes(0x4630000000000000, 8)}))},
+        {"binary date that is not a number",
+         Data::fromString(corvale::test::binaryList({"\x33" + corvale::test::bigEndianBytes(0x7FF8000000000000, 8)}))},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
