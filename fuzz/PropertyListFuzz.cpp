@@ -1,6 +1,6 @@
 // Property lists, XML and binary, of any bytes: a list either fails to read with the corrupt
 // error, or reads into a value that both writers accept (user defaults write back every file
-// they read) and that reads back equal from the binary form.
+// they read) and that reads back the same from the binary form.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +11,33 @@
 
 namespace {
 
-bool holdsNaN(const sys::PropertyList& value) {
-    if (auto real = value.getIf<double>()) return std::isnan(*real);
-    if (auto items = value.getIf<sys::PlistArray>()) {
-        for (const auto& item : *items)
-            if (holdsNaN(item)) return true;
-    } else if (auto dict = value.getIf<sys::PlistDictionary>()) {
-        for (const auto& [key, item] : *dict)
-            if (holdsNaN(item)) return true;
+// Equal, with NaN equal to itself and dates within the microsecond the library's binary
+// form can lose (it truncates where it converts seconds to microseconds).
+bool same(const sys::PropertyList& a, const sys::PropertyList& b) {
+    if (a.type() != b.type()) return false;
+    if (auto x = a.getIf<double>()) {
+        const double y = *b.getIf<double>();
+        return *x == y || (std::isnan(*x) && std::isnan(y));
     }
-    return false;
+    if (auto x = a.getIf<sys::Date>()) {
+        return std::fabs(x->timeIntervalSinceReferenceDate() -
+                         b.getIf<sys::Date>()->timeIntervalSinceReferenceDate()) < 1.5e-6;
+    }
+    if (auto x = a.getIf<sys::PlistArray>()) {
+        const auto& y = *b.getIf<sys::PlistArray>();
+        if (x->size() != y.size()) return false;
+        for (std::size_t i = 0; i < x->size(); ++i)
+            if (!same((*x)[i], y[i])) return false;
+        return true;
+    }
+    if (auto x = a.getIf<sys::PlistDictionary>()) {
+        const auto& y = *b.getIf<sys::PlistDictionary>();
+        if (x->size() != y.size()) return false;
+        for (auto i = x->begin(), j = y.begin(); i != x->end(); ++i, ++j)
+            if (i->first != j->first || !same(i->second, j->second)) return false;
+        return true;
+    }
+    return a == b;
 }
 
 }  // namespace
@@ -36,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Neither may throw: a value read is a value that can be stored.
     const sys::PropertyList binary = sys::PropertyList::read(value.binaryData());
     sys::PropertyList::read(value.xmlData());
-    if (!holdsNaN(value) && !(binary == value)) std::abort();
+    if (!same(binary, value)) std::abort();
     return 0;
 }

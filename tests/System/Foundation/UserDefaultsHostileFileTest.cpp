@@ -117,9 +117,9 @@ TEST_F(UserDefaultsHostileFileTest, aValueThatCannotBeStoredWholeIsRefusedAtTheS
                     << e.localizedDescription();
             }
         };
-        refused([&] { defaults.setString(name, "image"); });
-        refused([&] { defaults.setURL(sys::URL::fileURLWithPath(name, false), "image"); });
         refused([&] { defaults.setObject(PlistArray{"/tmp/a.png", name}, "image"); });
+        refused([&] { defaults.setURL(sys::URL::fileURLWithPath(name, false), "image"); });
+        refused([&] { defaults.setString(name, "image"); });  // read back as "/tmp/L" once
         EXPECT_EQ(defaults.stringForKey("image"), "/tmp/earlier.png");
         ASSERT_TRUE(defaults.synchronize());
     }
