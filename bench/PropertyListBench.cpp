@@ -50,6 +50,14 @@ void BM_BinaryNested87500Deep(benchmark::State& state) {
 // 712 bytes standing for 2^40 values through shared arrays.
 void BM_BinarySharedArrayBomb(benchmark::State& state) { read(state, sharedArrayBomb(40), false); }
 
+// A long flat array: elements were found by index, each in time linear in the index, so
+// reading 200,000 of them took minutes.
+void BM_BinaryLongArray(benchmark::State& state) {
+    sys::PlistArray items;
+    for (int i = 0; i < state.range(0); ++i) items.emplace_back(i);
+    read(state, sys::PropertyList(std::move(items)).binaryData().string(), true);
+}
+
 BENCHMARK(BM_XMLDeepestAccepted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XMLOnePastTheBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_XMLUnclosed180000Deep)->Unit(benchmark::kMicrosecond);
@@ -57,5 +65,6 @@ BENCHMARK(BM_BinaryDeepestAccepted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinaryOnePastTheBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinaryNested87500Deep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BinarySharedArrayBomb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BinaryLongArray)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -162,6 +162,12 @@ Data serialized(const PropertyList& value, void (*write)(plist_t, char**, std::u
     return data;
 }
 
+// The library's array and dictionary iterators are plain allocations.
+struct IteratorFree {
+    void* it;
+    ~IteratorFree() { std::free(it); }
+};
+
 std::string takeString(char* s) {
     std::string out = s ? s : "";
     std::free(s);
@@ -220,12 +226,18 @@ PropertyList fromNode(plist_t node, std::size_t level) {
         }
         case PLIST_ARRAY: {
             if (level >= PropertyList::maxDepth) throw corruptError(tooDeep());
+            // By iterator: the library finds an element of a parsed binary array by index in
+            // time linear in the index, which made reading a long array quadratic.
             PlistArray items;
-            std::uint32_t n = plist_array_get_size(node);
-            items.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i) {
-                plist_t child = plist_array_get_item(node, i);
-                if (!child) throw corruptError("missing array element");
+            items.reserve(plist_array_get_size(node));
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            if (!it) throw corruptError("unreadable array");
+            IteratorFree guard{it};
+            for (;;) {
+                plist_t child = nullptr;
+                plist_array_next_item(node, it, &child);
+                if (!child) break;
                 items.push_back(fromNode(child, level + 1));
             }
             return PropertyList(std::move(items));
@@ -236,10 +248,7 @@ PropertyList fromNode(plist_t node, std::size_t level) {
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             if (!it) return PropertyList(std::move(dict));
-            struct IterFree {
-                plist_dict_iter it;
-                ~IterFree() { std::free(it); }
-            } guard{it};
+            IteratorFree guard{it};
             for (;;) {
                 char* key = nullptr;
                 plist_t child = nullptr;
