@@ -29,7 +29,9 @@ void read(benchmark::State& state, const std::string& bytes, bool accepted) {
 
 const std::size_t kBound = sys::PropertyList::maxDepth;
 
-void BM_XMLDeepestAccepted(benchmark::State& state) { read(state, nestedXMLArrays(kBound, true), true); }
+void BM_XMLDeepestAccepted(benchmark::State& state) {
+    read(state, nestedXMLArrays(kBound, true), true);
+}
 void BM_XMLOnePastTheBound(benchmark::State& state) {
     read(state, nestedXMLArrays(kBound + 1, true), false);
 }

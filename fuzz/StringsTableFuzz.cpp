@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isText(const std::string& s) { return s.find('\0') == std::string::npos && sys::isValidUTF8(s); }
+bool isText(const std::string& s) {
+    return s.find('\0') == std::string::npos && sys::isValidUTF8(s);
+}
 
 }  // namespace
 

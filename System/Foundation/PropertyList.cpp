@@ -83,7 +83,8 @@ void checkStorable(const PropertyList& value, const std::string& where, std::siz
         case PropertyList::Type::null:
             throw fail("a property list cannot hold a null value");
         case PropertyList::Type::string:
-            if (auto problem = textProblem(*value.getIf<std::string>(), "string")) throw fail(*problem);
+            if (auto problem = textProblem(*value.getIf<std::string>(), "string"))
+                throw fail(*problem);
             return;
         case PropertyList::Type::date: {
             std::int32_t seconds = 0, micros = 0;
@@ -356,7 +357,9 @@ PropertyList PropertyList::read(const Data& data, Format* format) {
 
 PropertyList PropertyList::contentsOf(const URL& url) { return read(Data::contentsOf(url)); }
 
-Data PropertyList::xmlData() const { return serialized(*this, plist_to_xml, plist_to_xml_free, "XML"); }
+Data PropertyList::xmlData() const {
+    return serialized(*this, plist_to_xml, plist_to_xml_free, "XML");
+}
 
 Data PropertyList::binaryData() const {
     return serialized(*this, plist_to_bin, plist_to_bin_free, "binary");

@@ -56,7 +56,8 @@ inline std::string binaryList(const std::vector<std::string>& objects, std::uint
     out += std::string(6, '\0');
     out += '\x08';  // offset size
     out += '\x04';  // reference size
-    return out + bigEndianBytes(objects.size(), 8) + bigEndianBytes(top, 8) + bigEndianBytes(table, 8);
+    return out + bigEndianBytes(objects.size(), 8) + bigEndianBytes(top, 8) +
+           bigEndianBytes(table, 8);
 }
 
 // A binary list of `depth` arrays, each holding the next, with `marker` choosing the kind.

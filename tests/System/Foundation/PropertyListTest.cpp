@@ -109,6 +109,11 @@ TEST(PropertyListTest, readsHandWrittenXML) {
     EXPECT_EQ(plist.find("Absent"), nullptr);
 }
 
+// A binary list of one date, given as the bits of its seconds.
+std::string binaryDate(std::uint64_t bits) {
+    return corvale::test::binaryList({"\x33" + corvale::test::bigEndianBytes(bits, 8)});
+}
+
 // A binary list whose string object has one byte swapped for a NUL, in a value and in a key.
 Data withNul(const PropertyList& value, const std::string& marker) {
     Data data = value.binaryData();
@@ -139,7 +144,8 @@ TEST(PropertyListTest, corruptInputIsAClearError) {
         {"NUL in a UTF-16 string", withNul(PropertyList("\u00e9#\u00e9"), "#")},
         {"NUL entity in XML", Data::fromString("<plist><string>a&#0;b</string></plist>")},
         // Text the writers could not write back whole is not text.
-        {"Latin-1 byte in an XML string", Data::fromString("<plist><string>L\xf6we</string></plist>")},
+        {"Latin-1 byte in an XML string",
+         Data::fromString("<plist><string>L\xf6we</string></plist>")},
         {"Latin-1 byte in an XML key",
          Data::fromString("<plist><dict><key>L\xf6we</key><true/></dict></plist>")},
         {"Latin-1 byte in a binary string",
@@ -148,9 +154,9 @@ TEST(PropertyListTest, corruptInputIsAClearError) {
          Data::fromString(corvale::test::binaryList({std::string("\x61\xD8\x00", 3)}))},
         // Dates the library turns into garbage, which no writer could write back.
         {"binary date far beyond 2069",
-         Data::fromString(corvale::test::binaryList({"\x33" + corvale::test::bigEndianBytes(0x4630000000000000, 8)}))},
+         Data::fromString(binaryDate(0x4630000000000000))},
         {"binary date that is not a number",
-         Data::fromString(corvale::test::binaryList({"\x33" + corvale::test::bigEndianBytes(0x7FF8000000000000, 8)}))},
+         Data::fromString(binaryDate(0x7FF8000000000000))},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -262,12 +268,14 @@ TEST(PropertyListTest, hostileNestingIsRefusedBeforeParsing) {
         {"binary 87,500 deep", nestedBinaryCollections(87500), 0},
         {"binary dictionary holding itself",
          binaryList({binaryCollection({1, 0}, 0xD0), "\x51k"}), 0},
-        {"binary arrays holding each other", binaryList({binaryCollection({1}), binaryCollection({0})}), 0},
+        {"binary arrays holding each other",
+         binaryList({binaryCollection({1}), binaryCollection({0})}), 0},
         {"binary shared arrays standing for 2^40 values", sharedArrayBomb(40), 0},
-        {"binary shared array, modestly", binaryList({binaryCollection({1, 1, 1}), binaryCollection({2, 2}),
-                                                      "\x10\x07"}), 2},
+        {"binary shared array, modestly",
+         binaryList({binaryCollection({1, 1, 1}), binaryCollection({2, 2}), "\x10\x07"}), 2},
         {"binary reference to a missing object", binaryList({binaryCollection({5})}), 0},
-        {"binary object table past the end", binaryList({"\x09"}).substr(0, 9) + std::string(32, '\x01'), 0},
+        {"binary object table past the end",
+         binaryList({"\x09"}).substr(0, 9) + std::string(32, '\x01'), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"notADictionaryPropertyList",
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", {}, 1},
         // Nesting that would exhaust the parser's stack is a fault of the whole list.
-        ParseCase{"deeplyNestedXMLPropertyList", corvale::test::nestedXMLArrays(180000, false), {}, 1},
-        ParseCase{"deeplyNestedBinaryPropertyList", corvale::test::nestedBinaryCollections(87500),
-                  {}, 1}),
+        ParseCase{"deeplyNestedXMLPropertyList", corvale::test::nestedXMLArrays(180000, false),
+                  {}, 1},
+        ParseCase{"deeplyNestedBinaryPropertyList",
+                  corvale::test::nestedBinaryCollections(87500), {}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A resource folder with strings tables, in a fresh home.
