@@ -11,8 +11,8 @@
 
 namespace {
 
-// Equal, with NaN equal to itself and dates within the microsecond the library's binary
-// form can lose (it truncates where it converts seconds to microseconds).
+// Equal, with NaN equal to itself and dates within a microsecond (the library takes a date
+// to write in whole microseconds).
 bool same(const sys::PropertyList& a, const sys::PropertyList& b) {
     if (a.type() != b.type()) return false;
     if (auto x = a.getIf<double>()) {
@@ -21,7 +21,7 @@ bool same(const sys::PropertyList& a, const sys::PropertyList& b) {
     }
     if (auto x = a.getIf<sys::Date>()) {
         return std::fabs(x->timeIntervalSinceReferenceDate() -
-                         b.getIf<sys::Date>()->timeIntervalSinceReferenceDate()) < 1.5e-6;
+                         b.getIf<sys::Date>()->timeIntervalSinceReferenceDate()) <= 1e-6;
     }
     if (auto x = a.getIf<sys::PlistArray>()) {
         const auto& y = *b.getIf<sys::PlistArray>();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -163,6 +164,25 @@ Data serialized(const PropertyList& value, void (*write)(plist_t, char**, std::u
     return data;
 }
 
+// The seconds of a date node. The library keeps them as a double but hands them out as whole
+// seconds cut toward zero plus the size of the fraction in microseconds, cut too: a date
+// before 2001 would come out up to a second late (in its last second, after 2001), and any
+// date a microsecond early. Its binary form holds the double itself, so it is read there.
+double dateSeconds(plist_t node) {
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &out, &length);
+    std::unique_ptr<char, void (*)(char*)> guard(out, plist_to_bin_free);
+    // "bplist00", then the date object first: its marker and eight bytes of big-endian double.
+    if (!out || length < 17 || static_cast<std::uint8_t>(out[8]) != 0x33)
+        throw corruptError("unreadable date");
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<std::uint8_t>(out[9 + i]);
+    double seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    return seconds;
+}
+
 // The library's array and dictionary iterators are plain allocations.
 struct IteratorFree {
     void* it;
@@ -217,11 +237,9 @@ PropertyList fromNode(plist_t node, std::size_t level) {
         case PLIST_DATE: {
             // A date the writers could not write back would block every later write of the
             // file it came from.
+            Date date = Date::fromTimeIntervalSinceReferenceDate(dateSeconds(node));
             std::int32_t seconds = 0, micros = 0;
-            plist_get_date_val(node, &seconds, &micros);
-            Date date = Date::fromTimeIntervalSinceReferenceDate(seconds + micros / 1e6);
-            std::int32_t s = 0, us = 0;
-            if (micros <= -1000000 || micros >= 1000000 || !splitDate(date, s, us))
+            if (!splitDate(date, seconds, micros))
                 throw corruptError("a date outside the years 1933 to 2069");
             return PropertyList(date);
         }

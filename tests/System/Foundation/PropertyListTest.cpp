@@ -79,6 +79,17 @@ TEST(PropertyListTest, roundTripsThroughBothFormats) {
     }
 }
 
+// The library hands dates out cut toward zero: before 2001 a second late, or after 2001 in
+// its last second; any date could lose a microsecond at each read and write.
+TEST(PropertyListTest, binaryDatesKeepTheirSecondsThroughEveryWrite) {
+    for (double seconds : {-1.5, -0.25, -1e9 + 0.123456, 725857445.001836, 745000000.25}) {
+        SCOPED_TRACE(seconds);
+        PropertyList value(Date::fromTimeIntervalSinceReferenceDate(seconds));
+        for (int write = 0; write < 100; ++write) value = PropertyList::read(value.binaryData());
+        EXPECT_EQ(value.asDate()->timeIntervalSinceReferenceDate(), seconds);
+    }
+}
+
 TEST(PropertyListTest, topLevelValuesNeedNotBeDictionaries) {
     const PropertyList values[] = {PropertyList("text"), PropertyList(PlistArray{1, 2}),
                                    PropertyList(12), PropertyList(false)};
