@@ -93,8 +93,9 @@ public:
     // Parses a stored list, XML or binary (told apart by its first bytes). Throws sys::Error
     // (NSCocoaErrorDomain, NSPropertyListReadCorruptError) when the bytes are not a list, or
     // not one the writers could write back: nested deeper than maxDepth, collections that
-    // contain themselves or expand (through shared objects) far beyond the file's size, or
-    // text that is not UTF-8. The bytes are scanned in linear time before any parsing.
+    // contain themselves or expand (through shared objects) far beyond the file's size, text
+    // that is not UTF-8, or a date outside the writers' range. The bytes are scanned in linear
+    // time before any parsing.
     static PropertyList read(const Data& data, Format* format = nullptr);
     // Reads and parses a file: the file errors of Data::contentsOf, or the parse error above.
     static PropertyList contentsOf(const URL& url);
