@@ -11,7 +11,7 @@ public:
 
     const char* className() const override { return "NSTextField"; }
     bool isKindOfClass(std::string_view name) const override {
-        return name == "NSControl" || EditableTextView::isKindOfClass(name);
+        return name == "NSTextField" || name == "NSControl" || EditableTextView::isKindOfClass(name);
     }
 
     std::string stringValue() const { return text(); }

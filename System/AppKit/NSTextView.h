@@ -11,7 +11,7 @@ public:
 
     const char* className() const override { return "NSTextView"; }
     bool isKindOfClass(std::string_view name) const override {
-        return name == "NSText" || EditableTextView::isKindOfClass(name);
+        return name == "NSTextView" || name == "NSText" || EditableTextView::isKindOfClass(name);
     }
 
     std::string string() const { return text(); }
