@@ -32,7 +32,6 @@ void chooseOffscreenWithoutDisplay() {
 }  // namespace
 
 struct DesktopIntegration::Qt {
-    std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<detail::QtMainQueueDriver> driver;
     std::shared_ptr<QtWindowing> windowing;
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
@@ -43,7 +42,9 @@ DesktopIntegration::DesktopIntegration() : DesktopIntegration(defaultArgc, defau
 DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_unique<Qt>()) {
     if (!QApplication::instance()) {
         chooseOffscreenWithoutDisplay();
-        qt_->ownApplication = std::make_unique<QApplication>(argc, argv);
+        // Lives until the process ends: destroying it among the exit handlers would race Qt's
+        // own clean-up of its thread data.
+        new QApplication(argc, argv);
         auto& bundle = Bundle::main();
         if (auto name = bundle.objectForInfoDictionaryKey("CFBundleDisplayName")) {
             if (auto text = name->asString()) QApplication::setApplicationDisplayName(QString::fromStdString(*text));

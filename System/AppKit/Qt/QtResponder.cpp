@@ -153,11 +153,12 @@ std::vector<std::string> QtResponder::nameFilters(const std::vector<std::string>
         if (patterns.isEmpty()) {
             for (const auto& extension : type->filenameExtensions()) patterns += "*." + QString::fromStdString(extension);
         }
-        // An abstract type ("public.image") stands for every MIME type under its media type.
-        if (patterns.isEmpty() && type->preferredMIMEType()) {
-            auto media = QString::fromStdString(*type->preferredMIMEType()).section('/', 0, 0);
+        // An abstract type ("public.image") has no MIME type of its own: it stands for every
+        // MIME type whose content type conforms to it.
+        if (patterns.isEmpty()) {
             for (const auto& mime : mimes.allMimeTypes()) {
-                if (mime.name().startsWith(media + "/")) patterns += mime.globPatterns();
+                auto concrete = UTType::typeWithMIMEType(mime.name().toStdString());
+                if (concrete && concrete->conforms(*type)) patterns += mime.globPatterns();
             }
         }
         patterns.removeDuplicates();

@@ -27,7 +27,7 @@ namespace sys {
 namespace {
 
 // First line of what a later start sends; the arguments follow, one URL a line.
-const QByteArray handOverMagic = "corvale-open 1\n";
+constexpr char handOverMagic[] = "corvale-open 1\n";
 // A start hands over a command line's worth of links, not more.
 constexpr qint64 handOverLimit = 1 << 20;
 constexpr int handOverTimeoutMs = 3000;
@@ -142,7 +142,7 @@ bool QtWindowing::claimSingleInstance(const std::string& applicationId, const st
         QLocalSocket socket;
         socket.connectToServer(path);
         if (socket.waitForConnected(handOverTimeoutMs)) {
-            QByteArray message = handOverMagic;
+            QByteArray message(handOverMagic);
             for (const auto& argument : arguments) message += QByteArray::fromStdString(argument) + '\n';
             socket.write(message);
             socket.flush();
@@ -179,7 +179,7 @@ bool QtWindowing::claimSingleInstance(const std::string& applicationId, const st
                 socket->deleteLater();
                 if (buffer->size() > handOverLimit || !buffer->startsWith(handOverMagic)) return;
                 std::vector<std::string> lines;
-                for (const auto& line : buffer->mid(handOverMagic.size()).split('\n')) {
+                for (const auto& line : buffer->mid(sizeof handOverMagic - 1).split('\n')) {
                     if (!line.isEmpty()) lines.push_back(line.toStdString());
                 }
                 DispatchQueue::main().async([receive, lines] { receive(lines); });
