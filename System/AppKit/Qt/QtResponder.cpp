@@ -66,8 +66,10 @@ long responseOf(int index) { return 1000 + index; }
 AlertAnswer runMessageBox(const AlertRequest& request) {
     QMessageBox box(ownerWidget(request.windowNumber));
     box.setIcon(icon(request.style));
-    box.setText(QString::fromStdString(request.messageText));
-    box.setInformativeText(QString::fromStdString(request.informativeText));
+    // The message is the alert's bold line, as on the platform; the texts are shown as text.
+    box.setTextFormat(Qt::RichText);
+    box.setText("<b>" + QString::fromStdString(request.messageText).toHtmlEscaped() + "</b>");
+    box.setInformativeText(QString::fromStdString(request.informativeText).toHtmlEscaped().replace('\n', "<br>"));
     std::vector<QPushButton*> buttons;
     for (std::size_t i = 0; i < request.buttons.size(); ++i) {
         auto role = i == 0 ? QMessageBox::AcceptRole : i == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole;
