@@ -5,32 +5,24 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenuBar>
 #include <QScreen>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWindow.h"
 #include "System/AppKit/Qt/QtGeometry.h"
+#include "System/AppKit/Qt/QtInstanceChannel.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/Dispatch/DispatchQueue.h"
 
 namespace sys {
 
 namespace {
-
-// First line of what a later start sends; the arguments follow, one URL a line.
-constexpr char handOverMagic[] = "corvale-open 1\n";
-// A start hands over a command line's worth of links, not more.
-constexpr qint64 handOverLimit = 1 << 20;
-constexpr int handOverTimeoutMs = 3000;
 
 // Key presses that a menu item of the window takes as its key equivalent reach the menu,
 // not the focused widget: Ctrl+A in a text field goes through the Edit menu's action (which
@@ -61,13 +53,6 @@ Qt::CursorShape cursorShape(const std::string& name) {
     if (name == "resizeUpDown") return Qt::SizeVerCursor;
     if (name == "operationNotAllowed") return Qt::ForbiddenCursor;
     return Qt::ArrowCursor;
-}
-
-bool samePeerUser(qintptr descriptor) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
-    return credentials.uid == ::getuid();
 }
 
 }  // namespace
@@ -137,55 +122,16 @@ std::string QtWindowing::instanceSocketPath(const std::string& applicationId) {
 
 bool QtWindowing::claimSingleInstance(const std::string& applicationId, const std::vector<std::string>& arguments,
                                       std::function<void(std::vector<std::string>)> receive) {
-    QString path = QString::fromStdString(instanceSocketPath(applicationId));
-    {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(handOverTimeoutMs)) {
-            QByteArray message(handOverMagic);
-            for (const auto& argument : arguments) message += QByteArray::fromStdString(argument) + '\n';
-            socket.write(message);
-            socket.flush();
-            bool sent = socket.waitForBytesWritten(handOverTimeoutMs) || socket.bytesToWrite() == 0;
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(handOverTimeoutMs);
-            if (sent) return false;
-        }
+    auto path = instanceSocketPath(applicationId);
+    // Two starts at once: the one that cannot listen finds the other listening.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (QtInstanceChannel::handOver(path, arguments)) return false;
+        channel_ = QtInstanceChannel::listen(path, [receive](std::vector<std::string> lines) {
+            DispatchQueue::main().async([receive, lines = std::move(lines)] { receive(lines); });
+        });
+        if (channel_) return true;
     }
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        // A socket left by an instance that ended without cleaning up.
-        QLocalServer::removeServer(path);
-        if (!server_->listen(path)) {
-            std::fprintf(stderr, "single instance: cannot listen on %s\n", path.toLocal8Bit().constData());
-            return true;
-        }
-    }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this, receive] {
-        while (auto* socket = server_->nextPendingConnection()) {
-            if (!samePeerUser(socket->socketDescriptor())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
-                *buffer += socket->readAll();
-                if (buffer->size() > handOverLimit) socket->abort();
-            });
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, buffer, receive] {
-                *buffer += socket->readAll();
-                socket->deleteLater();
-                if (buffer->size() > handOverLimit || !buffer->startsWith(handOverMagic)) return;
-                std::vector<std::string> lines;
-                for (const auto& line : buffer->mid(sizeof handOverMagic - 1).split('\n')) {
-                    if (!line.isEmpty()) lines.push_back(line.toStdString());
-                }
-                DispatchQueue::main().async([receive, lines] { receive(lines); });
-            });
-        }
-    });
+    std::fprintf(stderr, "single instance: cannot listen on %s\n", path.c_str());
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <memory>
 
+#include "System/AppKit/Qt/QtInstanceChannel.h"
 #include "System/AppKit/WindowingBackend.h"
 
-class QLocalServer;
 
 namespace sys {
 
@@ -33,7 +33,7 @@ public:
 
 private:
     std::unique_ptr<QObject> shortcutFilter_;
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QtInstanceChannel> channel_;
 };
 
 }  // namespace sys
