@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "System/AppKit/PasteboardStore.h"
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowing.h"
-#include "System/AppKit/XdgOpenWorkspace.h"
 #include "System/Foundation/Bundle.h"
 
 namespace sys {
@@ -63,16 +61,6 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
 DesktopIntegration::~DesktopIntegration() {
     qt_->driver.reset();
     qt_->windowing.reset();
-}
-
-std::shared_ptr<PasteboardBackend> DesktopIntegration::createPasteboardBackend(const std::string& name) {
-    return std::make_shared<PasteboardStore>(name);
-}
-
-std::shared_ptr<WorkspaceBackend> DesktopIntegration::workspace() {
-    std::lock_guard lock(mutex_);
-    if (!workspace_) workspace_ = std::make_shared<XdgOpenWorkspace>();
-    return workspace_;
 }
 
 std::shared_ptr<Responder> DesktopIntegration::responder() { return qt_->responder; }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
-#include "System/AppKit/PlatformIntegration.h"
+#include "System/AppKit/HeadlessIntegration.h"
 
 namespace sys {
 
@@ -13,9 +12,9 @@ namespace sys {
 // (no DISPLAY nor WAYLAND_DISPLAY, and no platform chosen) Qt's offscreen platform serves,
 // so the program still runs.
 //
-// Pasteboards keep the per-user store and links go to xdg-open, as headless, until the
-// desktop clipboard and workspace backends join.
-class DesktopIntegration : public PlatformIntegration {
+// Pasteboards keep the per-user store and links go to xdg-open, as headless (whose backends
+// it inherits), until the desktop clipboard and workspace backends join.
+class DesktopIntegration : public HeadlessIntegration {
 public:
     // Makes the Qt application when none exists; `argv` must outlive the integration.
     DesktopIntegration();
@@ -23,16 +22,12 @@ public:
     ~DesktopIntegration() override;
 
     std::string name() const override { return "desktop"; }
-    std::shared_ptr<PasteboardBackend> createPasteboardBackend(const std::string& name) override;
-    std::shared_ptr<WorkspaceBackend> workspace() override;
     std::shared_ptr<Responder> responder() override;
     std::shared_ptr<WindowingBackend> windowing() override;
 
 private:
     struct Qt;
     std::unique_ptr<Qt> qt_;
-    std::mutex mutex_;
-    std::shared_ptr<WorkspaceBackend> workspace_;
 };
 
 }  // namespace sys

@@ -118,29 +118,34 @@ void QtViewPeer::setEditable(bool editable) {
     else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(!editable);
 }
 
+namespace {
+
+// The standard edit actions on a Qt text widget; `deleteBackward` removes the selection, or
+// the character before the cursor when nothing is selected, as the model does.
+template <class Edit, class Delete>
+bool runEditAction(Edit* edit, const std::string& action, Delete deleteBackward) {
+    if (action == "selectAll:") edit->selectAll();
+    else if (action == "cut:") edit->cut();
+    else if (action == "copy:") edit->copy();
+    else if (action == "paste:") edit->paste();
+    else if (action == "undo:") edit->undo();
+    else if (action == "redo:") edit->redo();
+    else if (action == "delete:") deleteBackward();
+    else return false;
+    return true;
+}
+
+}  // namespace
+
 bool QtViewPeer::performEditAction(const std::string& action) {
     if (auto* line = qobject_cast<QLineEdit*>(widget_)) {
-        if (action == "selectAll:") line->selectAll();
-        else if (action == "cut:") line->cut();
-        else if (action == "copy:") line->copy();
-        else if (action == "paste:") line->paste();
-        else if (action == "undo:") line->undo();
-        else if (action == "redo:") line->redo();
-        else if (action == "delete:") line->hasSelectedText() ? line->del() : line->backspace();
-        else return false;
-        return true;
+        return runEditAction(line, action, [line] { line->hasSelectedText() ? line->del() : line->backspace(); });
     }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) {
-        if (action == "selectAll:") edit->selectAll();
-        else if (action == "cut:") edit->cut();
-        else if (action == "copy:") edit->copy();
-        else if (action == "paste:") edit->paste();
-        else if (action == "undo:") edit->undo();
-        else if (action == "redo:") edit->redo();
-        else if (action == "delete:") edit->textCursor().hasSelection() ? edit->textCursor().removeSelectedText()
-                                                                         : edit->textCursor().deletePreviousChar();
-        else return false;
-        return true;
+        return runEditAction(edit, action, [edit] {
+            auto cursor = edit->textCursor();
+            cursor.hasSelection() ? cursor.removeSelectedText() : cursor.deletePreviousChar();
+        });
     }
     return false;
 }

@@ -142,16 +142,12 @@ TEST_F(DesktopIntegrationTest, ClosingByTheWindowManagerAsksTheDelegate) {
 }
 
 TEST_F(DesktopIntegrationTest, KeysInATextFieldGoThroughTheEditMenu) {
-    auto delegate = std::make_shared<corvale::test::EditMenuDelegate>();
-    NSApplication::shared().setDelegate(delegate);
-    NSApplication::shared().setMainMenu(corvale::test::EditMenuDelegate::makeMainMenu());
-    auto window = NSWindow::make(NSRect{{0, 0}, {400, 200}}, titledResizable);
-    auto field = std::make_shared<NSTextField>(NSRect{{20, 150}, {200, 24}});
-    window->contentView()->addSubview(field);
-    window->makeKeyAndOrderFront();
-    auto* widget = QtWindowPeer::widgetOf(*window);
+    corvale::test::EditWindow shown;
+    auto& field = shown.field;
+    auto& delegate = shown.delegate;
+    auto* widget = QtWindowPeer::widgetOf(*shown.window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
-    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    EXPECT_EQ(shown.window->firstResponder(), field.get());
     auto* line = widget->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(waitFor([&] { return line->hasFocus(); }));

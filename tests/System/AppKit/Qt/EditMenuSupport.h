@@ -7,6 +7,8 @@
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSMenu.h"
 #include "System/AppKit/NSMenuItem.h"
+#include "System/AppKit/NSTextField.h"
+#include "System/AppKit/NSWindow.h"
 
 namespace corvale::test {
 
@@ -39,6 +41,26 @@ struct EditMenuDelegate : sys::NSObject, sys::NSApplicationDelegate {
         edit->addItem("Redo", "redo:", "Z");
         edit->addItem("Delete", "delete:", "\b");
         return menu;
+    }
+};
+
+// A shown window with the Edit menu and a focused text field 150 points up in its 400 by 200
+// content, for the key tests.
+struct EditWindow {
+    std::shared_ptr<EditMenuDelegate> delegate = std::make_shared<EditMenuDelegate>();
+    std::shared_ptr<sys::NSWindow> window;
+    std::shared_ptr<sys::NSTextField> field = std::make_shared<sys::NSTextField>(sys::NSRect{{20, 150}, {200, 24}});
+
+    EditWindow() {
+        auto& app = sys::NSApplication::shared();
+        app.setDelegate(delegate);
+        app.setMainMenu(EditMenuDelegate::makeMainMenu());
+        window = sys::NSWindow::make(sys::NSRect{{0, 0}, {400, 200}},
+                                     sys::NSWindowStyleMask::titled | sys::NSWindowStyleMask::closable |
+                                         sys::NSWindowStyleMask::resizable);
+        window->contentView()->addSubview(field);
+        window->makeKeyAndOrderFront();
+        window->makeFirstResponder(field.get());
     }
 };
 

@@ -133,15 +133,10 @@ TEST_F(XvfbDesktopTest, AutosavedFrameComesBackInTheNextProcess) {
 }
 
 TEST_F(XvfbDesktopTest, KeyPressesInATextFieldGoThroughTheEditActions) {
-    auto delegate = std::make_shared<corvale::test::EditMenuDelegate>();
-    NSApplication::shared().setDelegate(delegate);
-    NSApplication::shared().setMainMenu(corvale::test::EditMenuDelegate::makeMainMenu());
-    auto window = NSWindow::make(NSRect{{0, 0}, {400, 200}}, style);
-    auto field = std::make_shared<NSTextField>(NSRect{{20, 150}, {200, 24}});
-    window->contentView()->addSubview(field);
-    window->makeKeyAndOrderFront();
-    window->makeFirstResponder(field.get());
-    auto* widget = QtWindowPeer::widgetOf(*window);
+    corvale::test::EditWindow shown;
+    auto& field = shown.field;
+    auto& delegate = shown.delegate;
+    auto* widget = QtWindowPeer::widgetOf(*shown.window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget, 10000));
     auto* line = widget->findChild<QLineEdit*>();
     ASSERT_TRUE(waitFor([&] { return line->hasFocus(); }));
