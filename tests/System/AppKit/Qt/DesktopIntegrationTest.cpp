@@ -20,6 +20,7 @@
 #include "System/AppKit/NSTextField.h"
 #include "System/AppKit/NSWindow.h"
 #include "System/AppKit/Qt/QtGeometry.h"
+#include "System/AppKit/Qt/QtKeyEvents.h"
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/AppKit/Qt/QtWindowing.h"
@@ -234,6 +235,36 @@ TEST_F(DesktopIntegrationTest, RealFileDialogGivesTheChosenPathsAndFiltersByType
     auto answer = responder.runPanel(request);
     EXPECT_EQ(answer.response, 1);
     EXPECT_EQ(answer.paths, std::vector<std::string>{file.string()});
+}
+
+TEST_F(DesktopIntegrationTest, KeyEventsCarryThePlatformsCodesAndFlags) {
+    using F = NSEvent::ModifierFlags;
+    struct Case {
+        const char* label;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        std::uint16_t keyCode;
+        std::uint64_t flags;
+        const char* ignoringModifiers;
+    };
+    const Case cases[] = {
+        {"plain a", Qt::Key_A, Qt::NoModifier, "a", 0x00, 0, "a"},
+        {"Shift+Z", Qt::Key_Z, Qt::ShiftModifier, "Z", 0x06, F::shift, "z"},
+        {"Ctrl is Command", Qt::Key_C, Qt::ControlModifier, "\x03", 0x08, F::command, "c"},
+        {"Meta is Control, Alt is Option", Qt::Key_1, Qt::MetaModifier | Qt::AltModifier, "1", 0x12,
+         F::control | F::option, "1"},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 0x33, 0, "\b"},
+        {"an arrow", Qt::Key_Left, Qt::NoModifier, "", 0x7B, 0, ""},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent qt(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+        auto event = nsEventFromQt(qt);
+        EXPECT_EQ(event.keyCode, c.keyCode) << c.label;
+        EXPECT_EQ(event.modifierFlags, c.flags) << c.label;
+        EXPECT_EQ(event.characters, c.text) << c.label;
+        EXPECT_EQ(event.charactersIgnoringModifiers, c.ignoringModifiers) << c.label;
+    }
 }
 
 TEST_F(DesktopIntegrationTest, ScreensAndFontsComeFromQt) {
