@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "System/AppKit/HeadlessIntegration.h"
+#include "System/AppKit/HeadlessWindowing.h"
 #include "System/AppKit/RecordingIntegration.h"
 
 namespace sys {
@@ -37,6 +38,12 @@ std::shared_ptr<PlatformIntegration> PlatformIntegration::current() {
     auto& integration = installed();
     if (!integration) integration = fromEnvironment();
     return integration;
+}
+
+std::shared_ptr<WindowingBackend> PlatformIntegration::windowing() {
+    std::lock_guard lock(defaultsMutex_);
+    if (!headlessWindowing_) headlessWindowing_ = std::make_shared<HeadlessWindowing>();
+    return headlessWindowing_;
 }
 
 void PlatformIntegration::install(std::shared_ptr<PlatformIntegration> integration) {
