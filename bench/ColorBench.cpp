@@ -1,32 +1,14 @@
 // Colours are resolved at every use: what a named system colour, a dynamic pair that reads a
 // setting, and a conversion to sRGB cost per drawing.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
 
 #include "System/AppKit/NSColor.h"
 #include "System/Foundation/UserDefaults.h"
+#include "bench/ScratchHome.h"
 
 namespace {
 
-// Defaults are read below a fresh temporary data home, never the user's, removed at exit.
-struct ScratchHome {
-    std::filesystem::path path;
-    ScratchHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "color-bench-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        path = pattern;
-    }
-    ~ScratchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-void scratchHome() { static ScratchHome home; }
+void scratchHome() { corvale::bench::scratchHome("color-bench"); }
 
 // Outside any drawing block the system's style decides, read from the defaults each time.
 void BM_NamedColourUnderTheSystemAppearance(benchmark::State& state) {

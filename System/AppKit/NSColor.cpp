@@ -12,21 +12,57 @@ std::shared_ptr<NSColor> fixedColor(const NSColorSpace& space, std::vector<CGFlo
     return std::make_shared<NSColor>(NSColor::Token{}, *color);
 }
 
-// A named system colour: its light and its dark value, in sRGB.
-std::shared_ptr<NSColor> systemColor(const char* name, std::uint32_t light, CGFloat lightAlpha,
-                                     std::uint32_t dark, CGFloat darkAlpha) {
+// The named system colours: a light and a dark value each, in sRGB, as the platform's
+// desktop shows them. The order is the accessors' below.
+struct SystemColor {
+    const char* name;
+    std::uint32_t light;
+    CGFloat lightAlpha;
+    std::uint32_t dark;
+    CGFloat darkAlpha;
+};
+constexpr SystemColor systemColors[] = {
+    {"systemBlueColor", 0x007AFF, 1, 0x0A84FF, 1},
+    {"systemGrayColor", 0x8E8E93, 1, 0x8E8E93, 1},
+    {"controlAccentColor", 0x007AFF, 1, 0x0A84FF, 1},
+    {"controlBackgroundColor", 0xFFFFFF, 1, 0x1E1E1E, 1},
+    {"windowBackgroundColor", 0xECECEC, 1, 0x323232, 1},
+    {"labelColor", 0x000000, 0.85, 0xFFFFFF, 0.85},
+    {"secondaryLabelColor", 0x000000, 0.5, 0xFFFFFF, 0.55},
+};
+
+std::shared_ptr<NSColor> makeSystemColor(const SystemColor& spec) {
     auto byte = [](std::uint32_t rgb, int shift) { return static_cast<CGFloat>((rgb >> shift) & 0xFF) / 255.0; };
     auto make = [&](std::uint32_t rgb, CGFloat alpha) {
         return NSColor::colorWithSRGBRed(byte(rgb, 16), byte(rgb, 8), byte(rgb, 0), alpha);
     };
-    auto lightColor = make(light, lightAlpha);
-    auto darkColor = make(dark, darkAlpha);
+    auto lightColor = make(spec.light, spec.lightAlpha);
+    auto darkColor = make(spec.dark, spec.darkAlpha);
     return std::make_shared<NSColor>(
-        NSColor::Token{}, std::string(name),
+        NSColor::Token{}, std::string(spec.name),
         [lightColor, darkColor](const NSAppearance& appearance) {
             return appearance.isDark() ? darkColor : lightColor;
         },
         true);
+}
+
+std::shared_ptr<NSColor> systemAt(std::size_t index) {
+    static const auto made = [] {
+        std::vector<std::shared_ptr<NSColor>> colors;
+        for (const auto& spec : systemColors) colors.push_back(makeSystemColor(spec));
+        return colors;
+    }();
+    return made[index];
+}
+
+// Black, white, gray and clear in gray; red, green and blue in sRGB.
+std::shared_ptr<NSColor> fixedAt(std::size_t index) {
+    static const auto made = std::vector<std::shared_ptr<NSColor>>{
+        NSColor::colorWithWhite(0, 1),         NSColor::colorWithWhite(1, 1),         NSColor::colorWithWhite(0.5, 1),
+        NSColor::colorWithWhite(0, 0),         NSColor::colorWithSRGBRed(1, 0, 0, 1), NSColor::colorWithSRGBRed(0, 1, 0, 1),
+        NSColor::colorWithSRGBRed(0, 0, 1, 1),
+    };
+    return made[index];
 }
 
 }  // namespace
@@ -66,63 +102,22 @@ std::shared_ptr<NSColor> NSColor::colorWithName(std::optional<std::string> name,
     return std::make_shared<NSColor>(Token{}, std::move(name), std::move(provider), false);
 }
 
-std::shared_ptr<NSColor> NSColor::black() {
-    static const auto color = colorWithWhite(0, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::white() {
-    static const auto color = colorWithWhite(1, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::gray() {
-    static const auto color = colorWithWhite(0.5, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::clear() {
-    static const auto color = colorWithWhite(0, 0);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::red() {
-    static const auto color = colorWithSRGBRed(1, 0, 0, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::green() {
-    static const auto color = colorWithSRGBRed(0, 1, 0, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::blue() {
-    static const auto color = colorWithSRGBRed(0, 0, 1, 1);
-    return color;
-}
+// The fixed colours, made once each.
+std::shared_ptr<NSColor> NSColor::black() { return fixedAt(0); }
+std::shared_ptr<NSColor> NSColor::white() { return fixedAt(1); }
+std::shared_ptr<NSColor> NSColor::gray() { return fixedAt(2); }
+std::shared_ptr<NSColor> NSColor::clear() { return fixedAt(3); }
+std::shared_ptr<NSColor> NSColor::red() { return fixedAt(4); }
+std::shared_ptr<NSColor> NSColor::green() { return fixedAt(5); }
+std::shared_ptr<NSColor> NSColor::blue() { return fixedAt(6); }
 
-std::shared_ptr<NSColor> NSColor::systemBlue() {
-    static const auto color = systemColor("systemBlueColor", 0x007AFF, 1, 0x0A84FF, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::systemGray() {
-    static const auto color = systemColor("systemGrayColor", 0x8E8E93, 1, 0x8E8E93, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::controlAccentColor() {
-    static const auto color = systemColor("controlAccentColor", 0x007AFF, 1, 0x0A84FF, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::controlBackgroundColor() {
-    static const auto color = systemColor("controlBackgroundColor", 0xFFFFFF, 1, 0x1E1E1E, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::windowBackgroundColor() {
-    static const auto color = systemColor("windowBackgroundColor", 0xECECEC, 1, 0x323232, 1);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::labelColor() {
-    static const auto color = systemColor("labelColor", 0x000000, 0.85, 0xFFFFFF, 0.85);
-    return color;
-}
-std::shared_ptr<NSColor> NSColor::secondaryLabelColor() {
-    static const auto color = systemColor("secondaryLabelColor", 0x000000, 0.5, 0xFFFFFF, 0.55);
-    return color;
-}
+std::shared_ptr<NSColor> NSColor::systemBlue() { return systemAt(0); }
+std::shared_ptr<NSColor> NSColor::systemGray() { return systemAt(1); }
+std::shared_ptr<NSColor> NSColor::controlAccentColor() { return systemAt(2); }
+std::shared_ptr<NSColor> NSColor::controlBackgroundColor() { return systemAt(3); }
+std::shared_ptr<NSColor> NSColor::windowBackgroundColor() { return systemAt(4); }
+std::shared_ptr<NSColor> NSColor::labelColor() { return systemAt(5); }
+std::shared_ptr<NSColor> NSColor::secondaryLabelColor() { return systemAt(6); }
 
 NSColor::Type NSColor::type() const {
     return fixed_ || !catalog_ ? Type::componentBased : Type::catalog;

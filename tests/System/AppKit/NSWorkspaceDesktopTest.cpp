@@ -15,6 +15,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestBundle.h"
+#include "tests/support/WrittenLines.h"
 
 namespace {
 
@@ -241,13 +242,7 @@ TEST_F(NSWorkspaceDesktopTest, aBundleStartsAgainWithAnArgumentListAndNoShell) {
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(future.get(), nullptr);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(output) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> lines;
-    std::ifstream in(output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"a b", "$(touch " + marker.string() + ")", "ü;|&", "new=1"}));
+    EXPECT_EQ(corvale::test::linesOnceWritten(output), (std::vector<std::string>{"a b", "$(touch " + marker.string() + ")", "ü;|&", "new=1"}));
     EXPECT_FALSE(fs::exists(marker));
 }
 
