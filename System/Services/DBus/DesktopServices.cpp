@@ -1,11 +1,11 @@
 #include "System/Services/DBus/DesktopServices.h"
 
 #include "System/AppKit/SystemAppearance.h"
-#include "System/Services/DBus/DBusFileManager.h"
-#include "System/Services/DBus/DBusLink.h"
-#include "System/Services/DBus/DBusNotifications.h"
-#include "System/Services/DBus/DBusScreenSaver.h"
-#include "System/Services/DBus/PortalAppearance.h"
+#include "System/Services/DBus/detail/DBusFileManager.h"
+#include "System/Services/DBus/detail/DBusLink.h"
+#include "System/Services/DBus/detail/DBusNotifications.h"
+#include "System/Services/DBus/detail/DBusScreenSaver.h"
+#include "System/Services/DBus/detail/PortalAppearance.h"
 
 namespace sys {
 

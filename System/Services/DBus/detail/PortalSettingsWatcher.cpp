@@ -1,4 +1,4 @@
-#include "System/Services/DBus/PortalSettingsWatcher.h"
+#include "System/Services/DBus/detail/PortalSettingsWatcher.h"
 
 namespace sys::detail {
 

@@ -1,4 +1,4 @@
-#include "System/Services/DBus/DBusNotifications.h"
+#include "System/Services/DBus/detail/DBusNotifications.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "System/Foundation/URL.h"
-#include "System/Services/DBus/DBusLink.h"
+#include "System/Services/DBus/detail/DBusLink.h"
 
 namespace sys::detail {
 

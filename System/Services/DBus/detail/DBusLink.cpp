@@ -1,4 +1,4 @@
-#include "System/Services/DBus/DBusLink.h"
+#include "System/Services/DBus/detail/DBusLink.h"
 
 #include <QDBusError>
 #include <QStringList>

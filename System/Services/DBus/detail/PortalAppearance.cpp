@@ -1,10 +1,10 @@
-#include "System/Services/DBus/PortalAppearance.h"
+#include "System/Services/DBus/detail/PortalAppearance.h"
 
 #include <QDBusVariant>
 
 #include "System/AppKit/DesktopTheme.h"
-#include "System/Services/DBus/DBusLink.h"
-#include "System/Services/DBus/PortalSettingsWatcher.h"
+#include "System/Services/DBus/detail/DBusLink.h"
+#include "System/Services/DBus/detail/PortalSettingsWatcher.h"
 
 namespace sys::detail {
 

@@ -1,4 +1,4 @@
-#include "System/Services/DBus/DBusScreenSaver.h"
+#include "System/Services/DBus/detail/DBusScreenSaver.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "System/Services/DBus/DBusLink.h"
+#include "System/Services/DBus/detail/DBusLink.h"
 
 namespace sys::detail {
 

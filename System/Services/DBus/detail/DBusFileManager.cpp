@@ -1,9 +1,9 @@
-#include "System/Services/DBus/DBusFileManager.h"
+#include "System/Services/DBus/detail/DBusFileManager.h"
 
 #include <QDBusError>
 #include <QStringList>
 
-#include "System/Services/DBus/DBusLink.h"
+#include "System/Services/DBus/detail/DBusLink.h"
 
 namespace sys::detail {
 
