@@ -198,11 +198,13 @@ std::shared_ptr<NSImage> NSWorkspace::iconForFile(const std::string& fullPath) c
     if (auto bundle = applicationBundle(url)) {
         // The bundle's own picture first, when it is one the image layer reads.
         if (auto icon = bundle->objectForInfoDictionaryKey("CFBundleIconFile"); icon && icon->asString()) {
+            // "Tool.icns" names the picture; a PNG of the same name is one we can read.
             const URL named = URL::fileURLWithPath(*icon->asString());
-            const auto base = named.deletingPathExtension().lastPathComponent();
-            for (const char* extension : {"png", ""})
-                if (auto file = bundle->urlForResource(extension[0] ? base : named.lastPathComponent(), extension))
-                    if (auto image = NSImage::contentsOf(*file)) return image;
+            const std::optional<URL> files[] = {
+                bundle->urlForResource(named.deletingPathExtension().lastPathComponent(), "png"),
+                bundle->urlForResource(named.lastPathComponent(), "")};
+            for (const auto& file : files)
+                if (auto image = file ? NSImage::contentsOf(*file) : nullptr) return image;
         }
         names.push_back("application-x-executable");
     } else if (!isDirectory && url.pathExtension() == "desktop") {

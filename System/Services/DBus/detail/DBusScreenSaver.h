@@ -25,7 +25,7 @@ public:
     // Gives back every cookie still held.
     void releaseAll();
 
-    DBusScreenSaver(std::shared_ptr<DBusLink> link) : link_(std::move(link)) {}
+    explicit DBusScreenSaver(std::shared_ptr<DBusLink> link) : link_(std::move(link)) {}
 
 private:
     std::shared_ptr<DBusLink> link_;
