@@ -7,6 +7,7 @@
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowing.h"
 #include "System/Foundation/Bundle.h"
+#include "System/Services/DBus/DesktopServices.h"
 
 namespace sys {
 
@@ -33,6 +34,7 @@ struct DesktopIntegration::Qt {
     std::unique_ptr<detail::QtMainQueueDriver> driver;
     std::shared_ptr<QtWindowing> windowing;
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
+    std::shared_ptr<DesktopServices> services;
 };
 
 DesktopIntegration::DesktopIntegration() : DesktopIntegration(defaultArgc, defaultArgv) {}
@@ -56,15 +58,30 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
     QApplication::setQuitOnLastWindowClosed(false);
     qt_->driver = std::make_unique<detail::QtMainQueueDriver>();
     qt_->windowing = std::make_shared<QtWindowing>();
+    // The bus connection needs the Qt application; the look is published on this thread,
+    // which runs Qt's loop.
+    qt_->services = DesktopServices::connect();
+    qt_->services->publishAppearance();
 }
 
 DesktopIntegration::~DesktopIntegration() {
     qt_->driver.reset();
     qt_->windowing.reset();
+    qt_->services.reset();
 }
 
 std::shared_ptr<Responder> DesktopIntegration::responder() { return qt_->responder; }
 
 std::shared_ptr<WindowingBackend> DesktopIntegration::windowing() { return qt_->windowing; }
+
+std::shared_ptr<NotificationBackend> DesktopIntegration::notifications() { return qt_->services->notifications(); }
+
+std::shared_ptr<PowerAssertionBackend> DesktopIntegration::powerAssertions() {
+    return qt_->services->powerAssertions();
+}
+
+std::shared_ptr<FileViewerBackend> DesktopIntegration::fileViewer() { return qt_->services->fileViewer(); }
+
+std::shared_ptr<AppearanceSource> DesktopIntegration::appearance() { return qt_->services->appearance(); }
 
 }  // namespace sys

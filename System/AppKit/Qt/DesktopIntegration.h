@@ -12,8 +12,9 @@ namespace sys {
 // (no DISPLAY nor WAYLAND_DISPLAY, and no platform chosen) Qt's offscreen platform serves,
 // so the program still runs.
 //
-// Pasteboards keep the per-user store and links go to xdg-open, as headless (whose backends
-// it inherits), until the desktop clipboard and workspace backends join.
+// Notifications, power assertions, the file manager and the light or dark choice come from
+// the desktop's services on the session bus. Pasteboards keep the per-user store and links go
+// to xdg-open, as headless (whose backends it inherits), until the desktop clipboard joins.
 class DesktopIntegration : public HeadlessIntegration {
 public:
     // Makes the Qt application when none exists; `argv` must outlive the integration.
@@ -24,6 +25,10 @@ public:
     std::string name() const override { return "desktop"; }
     std::shared_ptr<Responder> responder() override;
     std::shared_ptr<WindowingBackend> windowing() override;
+    std::shared_ptr<NotificationBackend> notifications() override;
+    std::shared_ptr<PowerAssertionBackend> powerAssertions() override;
+    std::shared_ptr<FileViewerBackend> fileViewer() override;
+    std::shared_ptr<AppearanceSource> appearance() override;
 
 private:
     struct Qt;
