@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "System/Foundation/FileDescriptor.h"
 #include "System/Foundation/FileLock.h"
 #include "System/Foundation/FileSupport.h"
+#include "System/Foundation/SecureRandom.h"
 
 namespace sys {
 
@@ -79,26 +79,6 @@ Data readAll(int fd, std::size_t expected, const std::string& path) {
         done += static_cast<std::size_t>(n);
     }
     return data;
-}
-
-std::string randomHex() {
-    unsigned char bytes[8];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error::posix(errno);
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
 }
 
 // Only names we make are ever opened, so a manifest edited by hand cannot point elsewhere.
@@ -209,7 +189,7 @@ public:
                 for (auto& entry : item)
                     if (entry.pending) {
                         entry.file = std::string(kItemPrefix) + std::to_string(manifest.changeCount) +
-                                     "-" + randomHex();
+                                     "-" + SecureRandom::hex(8);
                         entry.size = entry.pending->count();
                         writeNewFile(entry.file, *entry.pending);
                         created.push_back(entry.file);

@@ -35,18 +35,6 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string randomSuffix() {
-    unsigned char bytes[6];
-    SecureRandom::fill(bytes, sizeof bytes);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
-}
-
 // The variable's value when it is an absolute path; the base-directory rules say to ignore
 // a relative one.
 std::optional<std::string> absolutePathIn(const char* variable) {
@@ -166,7 +154,7 @@ void replaceFileAtomically(int folderFd, const std::string& name, const void* by
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 1; !fd; ++attempt) {
-        temp = temporaryFilePrefix(name) + randomSuffix();
+        temp = temporaryFilePrefix(name) + SecureRandom::hex(6);
         fd = FileDescriptor::openAt(folderFd, temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!fd && (errno != EEXIST || attempt == 100))
             throw fileError(errno, path, FileOperation::write);
