@@ -140,7 +140,7 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
             if (mode && ::chmod(it->c_str(), requested) != 0)
                 throw fileError(errno, *it, FileOperation::write);
         } else if (errno != EEXIST || !isFolder(*it)) {
-            // Another process making the same folder meanwhile is no failure.
+            // Only another process making the same folder meanwhile is no failure.
             throw fileError(errno, *it, FileOperation::write);
         }
     }
@@ -186,8 +186,10 @@ void replaceFileAtomically(const std::string& path, const void* bytes, std::size
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // For lookups only: writing needs no right to list the folder.
-    FileDescriptor folderFd = FileDescriptor::open(folder, O_PATH | O_DIRECTORY);
+    // Opened for reading, so a durable replacement can flush it; a folder that may be written
+    // but not listed is opened for lookups alone.
+    FileDescriptor folderFd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY);
+    if (!folderFd && errno == EACCES) folderFd = FileDescriptor::open(folder, O_PATH | O_DIRECTORY);
     if (!folderFd) throw fileError(errno, path, FileOperation::write);
     replaceFileAtomically(folderFd.get(), name, bytes, count, mode, durability, path);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "System/Foundation/Error.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempHome.h"
 
 using sys::FileLock;
@@ -23,15 +24,7 @@ using Kind = sys::FileLock::Kind;
 
 namespace {
 
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using corvale::test::eventually;
 
 // The kernel lists a lock request that waits as "N: -> FLOCK ... <dev>:<inode> ...".
 bool someoneWaitsFor(const std::string& path) {

@@ -302,17 +302,24 @@ TEST_F(FileSupportTest, aFailedReplacementLeavesTheOldFileWholeAndNoTemporary) {
         EXPECT_EQ(name.find(sys::temporaryFilePrefix("taken")), std::string::npos) << name;
 }
 
-TEST_F(FileSupportTest, xdgFoldersFollowTheBaseDirectoryRules) {
+TEST_F(FileSupportTest, theHomeAndTheXDGFoldersFollowTheBaseDirectoryRules) {
     // Put back before the home goes, so nothing is made in it afterwards.
     corvale::test::ScopedEnvironment env;
-    env.set("HOME", home().string());
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string database = entry->pw_dir;
+    const std::string h = home().string();
     struct Case {
         const char* variable;
         std::optional<std::string> value;
         std::optional<std::string> expected;
     };
-    const std::string h = home().string();
     const Case cases[] = {
+        {"HOME", "/home/someone/", "/home/someone"},
+        {"HOME", std::nullopt, database},
+        {"HOME", "", database},
+        {"HOME", "relative/home", database},
+        {"HOME", h, h},  // the defaults below stand in this home
         {"XDG_DATA_HOME", "/srv/data", "/srv/data"},
         {"XDG_DATA_HOME", "/srv/data/", "/srv/data"},
         {"XDG_DATA_HOME", std::nullopt, h + "/.local/share"},
@@ -327,11 +334,13 @@ TEST_F(FileSupportTest, xdgFoldersFollowTheBaseDirectoryRules) {
         {"XDG_CACHE_HOME", "", h + "/.cache"},
         {"XDG_CACHE_HOME", "relative/cache", h + "/.cache"},
         {"XDG_RUNTIME_DIR", "/run/user/1000", "/run/user/1000"},
+        // The rules give the runtime folder no default: the caller picks its own.
         {"XDG_RUNTIME_DIR", std::nullopt, std::nullopt},
         {"XDG_RUNTIME_DIR", "", std::nullopt},
         {"XDG_RUNTIME_DIR", "relative/run", std::nullopt},
     };
     const std::map<std::string, std::function<std::optional<std::string>()>> readers = {
+        {"HOME", sys::realHomeDirectory},
         {"XDG_DATA_HOME", sys::xdgDataHome},
         {"XDG_CONFIG_HOME", sys::xdgConfigHome},
         {"XDG_CACHE_HOME", sys::xdgCacheHome},
@@ -341,31 +350,6 @@ TEST_F(FileSupportTest, xdgFoldersFollowTheBaseDirectoryRules) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value.value_or("(unset)"));
         env.set(c.variable, c.value);
         EXPECT_EQ(readers.at(c.variable)(), c.expected);
-    }
-}
-
-TEST_F(FileSupportTest, theHomeComesFromHOMEElseThePasswordDatabase) {
-    corvale::test::ScopedEnvironment env;
-    const passwd* entry = ::getpwuid(::getuid());
-    ASSERT_NE(entry, nullptr);
-    const std::string database = entry->pw_dir;
-    const struct {
-        std::optional<std::string> home;
-        std::string expected;
-    } cases[] = {
-        {"/home/someone", "/home/someone"},
-        {"/home/someone/", "/home/someone"},
-        {std::nullopt, database},
-        {"", database},
-        {"relative/home", database},
-    };
-    env.set("XDG_DATA_HOME", std::nullopt);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.home.value_or("(unset)"));
-        env.set("HOME", c.home);
-        EXPECT_EQ(sys::realHomeDirectory(), c.expected);
-        // The base folders stand below it.
-        EXPECT_EQ(sys::xdgDataHome(), (c.expected == "/" ? "" : c.expected) + "/.local/share");
     }
 }
 
