@@ -144,6 +144,18 @@ void DefaultsStore::report(const char* what, const std::string& problem) {
 
 bool DefaultsStore::refresh() {
     std::lock_guard lock(mutex_);
+    return refreshLocked();
+}
+
+std::optional<PropertyList> DefaultsStore::refreshedValue(const std::string& key, bool* changed) {
+    std::lock_guard lock(mutex_);
+    *changed = refreshLocked();
+    if (auto it = values_.find(key); it != values_.end()) return it->second;
+    return std::nullopt;
+}
+
+// `mutex_` held.
+bool DefaultsStore::refreshLocked() {
     struct stat st {};
     Identity now;
     if (::stat(path_.c_str(), &st) == 0)
@@ -175,12 +187,6 @@ bool DefaultsStore::refresh() {
     bool wasLoaded = loaded_;
     loaded_ = true;
     return wasLoaded && changed;
-}
-
-std::optional<PropertyList> DefaultsStore::value(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    if (auto it = values_.find(key); it != values_.end()) return it->second;
-    return std::nullopt;
 }
 
 PlistDictionary DefaultsStore::values() const {

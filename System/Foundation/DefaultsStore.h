@@ -37,8 +37,9 @@ public:
     // Reads the file again when it changed since it was last seen. True when that brought
     // values other than the ones known before (never at the first read).
     bool refresh();
+    // A refresh, then the value of `key`, in one step: what a read of user defaults does.
+    std::optional<PropertyList> refreshedValue(const std::string& key, bool* changed);
     // The file's values as last read or written.
-    std::optional<PropertyList> value(const std::string& key) const;
     PlistDictionary values() const;
 
     // Writes the changes into the file, under its lock, over what the file holds now. False
@@ -61,6 +62,7 @@ private:
     };
     struct Reading;
 
+    bool refreshLocked();
     Reading read() const;
     Reading recoverCorrupt() const;
     void moveAside(const std::string& problem) const;

@@ -122,10 +122,17 @@ struct UserDefaults::State {
         return store->refresh();
     }
 
-    std::optional<PropertyList> lookup(const std::string& key) const {
-        if (auto it = pending.find(key); it != pending.end()) return it->second;
-        if (auto it = inflight.find(key); it != inflight.end()) return it->second;
-        return store->value(key);
+    // This process's latest value of `key`, picking up another process's changes on the way;
+    // `changed` tells whether some came in. `mutex` held.
+    std::optional<PropertyList> lookup(const std::string& key, bool* changed) {
+        configure();
+        Changes::const_iterator mine;
+        if ((mine = pending.find(key)) != pending.end() ||
+            (mine = inflight.find(key)) != inflight.end()) {
+            *changed = store->refresh();
+            return mine->second;
+        }
+        return store->refreshedValue(key, changed);
     }
 
     PlistDictionary persistent() const {
@@ -274,8 +281,9 @@ std::optional<PropertyList> UserDefaults::objectForKey(const std::string& key) c
     std::vector<Observer> list;
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->refresh()) list = state_->observerList();
-        result = state_->lookup(key);
+        bool changed = false;
+        result = state_->lookup(key, &changed);
+        if (changed) list = state_->observerList();
         if (!result) {
             if (auto it = state_->registered.find(key); it != state_->registered.end())
                 result = it->second;

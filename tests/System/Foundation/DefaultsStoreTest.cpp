@@ -50,13 +50,14 @@ TEST_F(DefaultsStoreTest, twoStoresOnOneFileMergeTheirChanges) {
                              &external));
     EXPECT_TRUE(external);
     EXPECT_EQ(onDisk(), (PlistDictionary{{"mine", 1}, {"theirs", 2}, {"shared", "second"}}));
-    EXPECT_EQ(second.value("mine"), PropertyList(1));
+    EXPECT_EQ(second.values().at("mine"), PropertyList(1));
 
     // The first sees the second's write at its next read, and only then.
-    EXPECT_EQ(first.value("theirs"), std::nullopt);
-    EXPECT_TRUE(first.refresh());
-    EXPECT_EQ(first.value("theirs"), PropertyList(2));
-    EXPECT_EQ(first.value("shared"), PropertyList("second"));
+    EXPECT_EQ(first.values(), (PlistDictionary{{"mine", 1}, {"shared", "first"}}));
+    bool changed = false;
+    EXPECT_EQ(first.refreshedValue("theirs", &changed), PropertyList(2));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(first.values().at("shared"), PropertyList("second"));
     EXPECT_FALSE(first.refresh());
 
     // A removal reaches the other store too; keys it did not name stay.
