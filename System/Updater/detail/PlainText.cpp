@@ -63,12 +63,15 @@ public:
         pendingBlank_ = false;
         out_ += '\n';
     }
-    // A block starts or ends: a new line, and at most one empty line between blocks.
-    void block() {
+    // What follows starts a line of its own.
+    void newLine() {
         pendingBlank_ = false;
-        if (out_.empty()) return;
-        if (out_.back() != '\n') out_ += '\n';
-        else if (out_.size() < 2 || out_[out_.size() - 2] != '\n') out_ += '\n';
+        if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+    }
+    // A paragraph starts or ends: one empty line before what follows.
+    void paragraph() {
+        newLine();
+        if (!out_.empty() && (out_.size() < 2 || out_[out_.size() - 2] != '\n')) out_ += '\n';
     }
     std::string finish() {
         while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
@@ -127,14 +130,16 @@ std::string plainTextOfHTML(std::string_view html) {
             at = stop == std::string::npos ? html.size() : at + stop;
             continue;
         }
-        if (name == "br") writer.lineBreak();
-        else if (name == "li" && !ending) {
-            writer.block();
+        if (name == "br") {
+            writer.lineBreak();
+        } else if (name == "li" && !ending) {
+            writer.newLine();
             writer.literal("\u2022 ");
-        } else if (name == "p" || name == "div" || name == "ul" || name == "ol" || name == "li" || name == "tr" ||
-                   name == "blockquote" || name == "pre" || name == "hr" ||
-                   (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-            writer.block();
+        } else if (name == "li" || name == "div" || name == "tr") {
+            writer.newLine();
+        } else if (name == "p" || name == "ul" || name == "ol" || name == "blockquote" || name == "pre" ||
+                   name == "hr" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+            writer.paragraph();
         }
     }
     return writer.finish();
