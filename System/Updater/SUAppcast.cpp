@@ -4,11 +4,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "System/Foundation/Error.h"
-#include "System/Foundation/CharacterSet.h"
-#include "System/Foundation/StringUnicode.h"
 #include "System/Updater/SUErrors.h"
 #include "System/Updater/SUStandardVersionComparator.h"
 
@@ -16,11 +15,13 @@ namespace sys {
 
 namespace {
 
+// XML's own white space: what a feed may put around a value.
 std::string_view trimmed(std::string_view text) {
-    return trimmingCharacters(text, CharacterSet::whitespacesAndNewlines());
+    const char* blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-
-std::string textOf(const pugi::xml_node& node) { return std::string(trimmed(node.text().get())); }
 
 std::optional<std::uint64_t> lengthOf(std::string_view text) {
     text = trimmed(text);
@@ -30,128 +31,175 @@ std::optional<std::uint64_t> lengthOf(std::string_view text) {
     return value;
 }
 
-// The namespace prefixes in scope while the feed is walked, innermost last. Names of the
-// RSS vocabulary have no prefix; the updater's have the one bound to its namespace.
+// The namespace prefixes in scope while the feed is walked, innermost last, each marked
+// with whether it is bound to the updater's namespace. Names of the RSS vocabulary have no
+// prefix; the updater's have a prefix bound to its namespace.
 class Namespaces {
 public:
     // Takes the xmlns attributes of `node`; returns the mark to leave it with.
     std::size_t enter(const pugi::xml_node& node) {
         const std::size_t mark = bindings_.size();
         for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-            std::string_view name = attribute.name();
-            if (!name.starts_with("xmlns")) continue;
-            if (name.size() == 5) bindings_.emplace_back(std::string_view(), attribute.value());
-            else if (name[5] == ':') bindings_.emplace_back(name.substr(6), attribute.value());
+            const char* name = attribute.name();
+            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            const bool sparkle = std::strcmp(attribute.value(), SUAppcast::sparkleNamespace) == 0;
+            bindings_.push_back({name[5] == ':' ? std::string_view(name + 6) : std::string_view(), sparkle});
         }
         return mark;
     }
-    void leave(std::size_t mark) { bindings_.resize(mark); }
+    void leave(std::size_t mark) {
+        while (bindings_.size() > mark) bindings_.pop_back();
+    }
 
     // The local name when `qualified` (an element's or attribute's name) is in the updater's
     // namespace; empty otherwise. An attribute without a prefix is in no namespace.
     std::string_view sparkleName(std::string_view qualified, bool attribute = false) const {
         const auto colon = qualified.find(':');
-        if (colon == std::string_view::npos && attribute) return {};
-        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
-        if (uri(prefix) != SUAppcast::sparkleNamespace) return {};
-        return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+        if (colon == std::string_view::npos) return !attribute && isSparkle({}) ? qualified : std::string_view();
+        return isSparkle(qualified.substr(0, colon)) ? qualified.substr(colon + 1) : std::string_view();
     }
     // The name when `qualified` belongs to RSS: no prefix, and no default namespace of the
     // updater's.
     std::string_view rssName(std::string_view qualified) const {
-        if (qualified.find(':') != std::string_view::npos) return {};
-        return uri({}) == SUAppcast::sparkleNamespace ? std::string_view() : qualified;
+        if (qualified.find(':') != std::string_view::npos || isSparkle({})) return {};
+        return qualified;
     }
 
 private:
-    std::string_view uri(std::string_view prefix) const {
+    struct Binding {
+        std::string_view prefix;
+        bool sparkle;
+    };
+
+    bool isSparkle(std::string_view prefix) const {
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-            if (it->first == prefix) return it->second;
+            if (it->prefix == prefix) return it->sparkle;
         }
-        return {};
+        return false;
     }
 
-    std::vector<std::pair<std::string_view, std::string_view>> bindings_;
+    std::vector<Binding> bindings_;
 };
 
 bool isThisSystem(std::string_view os) { return os.empty() || os == SUAppcast::thisOperatingSystem; }
 
-// The enclosure's facts; those given as elements of the item win over its attributes.
+// The trimmed text of a value the walk kept; empty for none.
+std::string_view view(const char* text) { return text ? trimmed(text) : std::string_view(); }
+
+// An enclosure's attributes, as the document holds them.
 struct Enclosure {
     bool present = false;
-    std::string url, type, version, shortVersion, signature, os;
-    std::optional<std::uint64_t> length;
+    const char *url = nullptr, *length = nullptr, *type = nullptr, *version = nullptr, *shortVersion = nullptr,
+               *signature = nullptr, *os = nullptr;
 };
+
+// One item as the document holds it: pointers to its values, which are measured and
+// trimmed only when they are looked at (most of them only for the item that is chosen).
+struct Record {
+    // Needed to choose an item: their texts.
+    const char *version = nullptr, *minimumSystemVersion = nullptr, *channel = nullptr, *criticalVersion = nullptr;
+    // Needed only for the item chosen: their elements.
+    pugi::xml_node title, date, shortVersion, releaseNotes, description;
+    bool critical = false;
+    Enclosure enclosure;
+
+    std::string_view versionString() const { return version ? view(version) : view(enclosure.version); }
+
+    SUAppcastItem item() const {
+        SUAppcastItem item;
+        item.title = view(title.text().get());
+        item.dateString = view(date.text().get());
+        item.versionString = versionString();
+        item.displayVersionString = view(shortVersion.text().get());
+        if (item.displayVersionString.empty()) item.displayVersionString = view(enclosure.shortVersion);
+        item.minimumSystemVersion = view(minimumSystemVersion);
+        item.releaseNotesURL = view(releaseNotes.text().get());
+        item.itemDescription = description.text().get();
+        item.channel = view(channel);
+        item.os = view(enclosure.os);
+        item.criticalUpdate = critical;
+        item.criticalVersion = view(criticalVersion);
+        item.fileURL = view(enclosure.url);
+        if (enclosure.length) item.contentLength = lengthOf(enclosure.length);
+        item.type = view(enclosure.type);
+        item.edSignature = view(enclosure.signature);
+        return item;
+    }
+};
+
+}  // namespace
+
+struct SUAppcast::Document {
+    pugi::xml_document xml;
+    std::vector<Record> records;
+    std::once_flag itemsMade;
+    std::vector<SUAppcastItem> items;
+};
+
+namespace {
 
 Enclosure readEnclosure(const pugi::xml_node& node, Namespaces& namespaces) {
     Enclosure enclosure;
     enclosure.present = true;
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
-        if (name == "url") enclosure.url = trimmed(attribute.value());
-        else if (name == "length") enclosure.length = lengthOf(attribute.value());
-        else if (name == "type") enclosure.type = trimmed(attribute.value());
+        if (name == "url") enclosure.url = attribute.value();
+        else if (name == "length") enclosure.length = attribute.value();
+        else if (name == "type") enclosure.type = attribute.value();
         else if (auto local = namespaces.sparkleName(name, true); !local.empty()) {
-            if (local == "version") enclosure.version = trimmed(attribute.value());
-            else if (local == "shortVersionString") enclosure.shortVersion = trimmed(attribute.value());
-            else if (local == "edSignature") enclosure.signature = trimmed(attribute.value());
-            else if (local == "os") enclosure.os = trimmed(attribute.value());
+            if (local == "version") enclosure.version = attribute.value();
+            else if (local == "shortVersionString") enclosure.shortVersion = attribute.value();
+            else if (local == "edSignature") enclosure.signature = attribute.value();
+            else if (local == "os") enclosure.os = attribute.value();
         }
     }
     return enclosure;
 }
 
-void readCritical(const pugi::xml_node& node, Namespaces& namespaces, SUAppcastItem& item) {
-    item.criticalUpdate = true;
+void readCritical(const pugi::xml_node& node, Namespaces& namespaces, Record& record) {
+    record.critical = true;
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (namespaces.sparkleName(attribute.name(), true) == "version") item.criticalVersion = trimmed(attribute.value());
+        if (namespaces.sparkleName(attribute.name(), true) == "version") record.criticalVersion = attribute.value();
     }
 }
 
-std::optional<SUAppcastItem> readItem(const pugi::xml_node& node, Namespaces& namespaces) {
-    SUAppcastItem item;
-    Enclosure enclosure;
+bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record) {
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
-        const std::size_t mark = namespaces.enter(child);
+        // Text and comments have no name.
         const std::string_view name = child.name();
+        if (name.empty()) continue;
+        const std::size_t mark = namespaces.enter(child);
         if (auto rss = namespaces.rssName(name); !rss.empty()) {
-            if (rss == "title") item.title = textOf(child);
-            else if (rss == "pubDate") item.dateString = textOf(child);
-            else if (rss == "description") item.itemDescription = child.text().get();
+            if (rss == "title") record.title = child;
+            else if (rss == "pubDate") record.date = child;
+            else if (rss == "description") record.description = child;
             else if (rss == "enclosure") {
                 // The first enclosure for this system; else the first, whose system then
                 // rules the item out.
                 Enclosure candidate = readEnclosure(child, namespaces);
-                if (!enclosure.present || (!isThisSystem(enclosure.os) && isThisSystem(candidate.os)))
-                    enclosure = std::move(candidate);
+                if (!record.enclosure.present || (!isThisSystem(view(record.enclosure.os)) && isThisSystem(view(candidate.os))))
+                    record.enclosure = candidate;
             }
         } else if (auto local = namespaces.sparkleName(name); !local.empty()) {
-            if (local == "version") item.versionString = textOf(child);
-            else if (local == "shortVersionString") item.displayVersionString = textOf(child);
-            else if (local == "minimumSystemVersion") item.minimumSystemVersion = textOf(child);
-            else if (local == "releaseNotesLink") item.releaseNotesURL = textOf(child);
-            else if (local == "channel") item.channel = textOf(child);
-            else if (local == "criticalUpdate") readCritical(child, namespaces, item);
+            if (local == "version") record.version = child.text().get();
+            else if (local == "shortVersionString") record.shortVersion = child;
+            else if (local == "minimumSystemVersion") record.minimumSystemVersion = child.text().get();
+            else if (local == "releaseNotesLink") record.releaseNotes = child;
+            else if (local == "channel") record.channel = child.text().get();
+            else if (local == "criticalUpdate") readCritical(child, namespaces, record);
             else if (local == "tags") {
                 for (auto tag = child.first_child(); tag; tag = tag.next_sibling()) {
                     const std::size_t inner = namespaces.enter(tag);
-                    if (namespaces.sparkleName(tag.name()) == "criticalUpdate") readCritical(tag, namespaces, item);
+                    if (namespaces.sparkleName(tag.name()) == "criticalUpdate") readCritical(tag, namespaces, record);
                     namespaces.leave(inner);
                 }
             }
         }
         namespaces.leave(mark);
     }
-    if (item.versionString.empty()) item.versionString = enclosure.version;
-    if (item.displayVersionString.empty()) item.displayVersionString = enclosure.shortVersion;
-    if (item.versionString.empty()) return std::nullopt;
-    item.fileURL = std::move(enclosure.url);
-    item.contentLength = enclosure.length;
-    item.type = std::move(enclosure.type);
-    item.edSignature = std::move(enclosure.signature);
-    item.os = std::move(enclosure.os);
-    return item;
+    // An element's empty version gives way to the enclosure's.
+    if (record.version && view(record.version).empty()) record.version = nullptr;
+    return !record.versionString().empty();
 }
 
 Error parseError(const std::string& detail) {
@@ -163,46 +211,60 @@ Error parseError(const std::string& detail) {
 }  // namespace
 
 SUAppcast SUAppcast::parse(std::string_view xml) {
-    pugi::xml_document document;
-    const auto result = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    auto document = std::make_shared<Document>();
+    const auto result = document->xml.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
     if (!result) throw parseError(std::string("not XML: ") + result.description());
 
     Namespaces namespaces;
-    const auto rss = document.document_element();
+    const auto rss = document->xml.document_element();
     namespaces.enter(rss);
     if (namespaces.rssName(rss.name()) != "rss") throw parseError("the document is not an RSS feed");
-    pugi::xml_node channel;
-    for (auto child = rss.first_child(); child && !channel; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && std::strcmp(child.name(), "channel") == 0) channel = child;
-    }
+    const auto channel = rss.child("channel");
     if (!channel) throw parseError("the feed has no channel");
     namespaces.enter(channel);
 
-    SUAppcast appcast;
+    std::size_t count = 0;
+    for (auto child = channel.first_child(); child; child = child.next_sibling()) ++count;
+    document->records.reserve(count);
     for (auto child = channel.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::size_t mark = namespaces.enter(child);
         if (namespaces.rssName(child.name()) == "item") {
-            if (auto item = readItem(child, namespaces)) appcast.items_.push_back(std::move(*item));
+            auto& records = document->records;
+            if (!readItem(child, namespaces, records.emplace_back())) records.pop_back();
         }
         namespaces.leave(mark);
     }
+    SUAppcast appcast;
+    appcast.document_ = std::move(document);
     return appcast;
 }
 
+const std::vector<SUAppcastItem>& SUAppcast::items() const {
+    std::call_once(document_->itemsMade, [this] {
+        document_->items.reserve(document_->records.size());
+        for (const auto& record : document_->records) document_->items.push_back(record.item());
+    });
+    return document_->items;
+}
+
 std::optional<SUAppcastItem> SUAppcast::bestItem(std::string_view hostVersion, std::string_view systemVersion) const {
-    const SUAppcastItem* best = nullptr;
-    for (const auto& item : items_) {
-        if (!item.channel.empty() || !isThisSystem(item.os) || item.fileURL.empty()) continue;
-        if (!item.minimumSystemVersion.empty() &&
-            SUStandardVersionComparator::compareVersion(systemVersion, item.minimumSystemVersion) < 0)
+    const Record* best = nullptr;
+    std::string_view bestVersion;
+    for (const auto& record : document_->records) {
+        if (!view(record.channel).empty() || !isThisSystem(view(record.enclosure.os)) || view(record.enclosure.url).empty())
             continue;
-        if (SUStandardVersionComparator::compareVersion(item.versionString, hostVersion) <= 0) continue;
-        if (!best || SUStandardVersionComparator::compareVersion(item.versionString, best->versionString) > 0)
-            best = &item;
+        const std::string_view minimum = view(record.minimumSystemVersion);
+        if (!minimum.empty() && SUStandardVersionComparator::compareVersion(systemVersion, minimum) < 0) continue;
+        const std::string_view version = record.versionString();
+        if (SUStandardVersionComparator::compareVersion(version, hostVersion) <= 0) continue;
+        if (!best || SUStandardVersionComparator::compareVersion(version, bestVersion) > 0) {
+            best = &record;
+            bestVersion = version;
+        }
     }
     if (!best) return std::nullopt;
-    return *best;
+    return best->item();
 }
 
 }  // namespace sys
