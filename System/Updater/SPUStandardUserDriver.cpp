@@ -4,16 +4,13 @@
 #include "System/AppKit/NSApplication.h"
 #include "System/Foundation/ByteCountFormatter.h"
 #include "System/Updater/detail/PlainText.h"
+#include "System/Updater/detail/UpdaterSupport.h"
 
 namespace sys {
 
 namespace {
 
-std::string infoString(const Bundle& bundle, const std::string& key) {
-    auto value = bundle.objectForInfoDictionaryKey(key);
-    const auto* text = value ? value->getIf<std::string>() : nullptr;
-    return text ? *text : std::string();
-}
+using detail::infoString;
 
 std::string bytes(std::uint64_t count) {
     return ByteCountFormatter::string(static_cast<std::int64_t>(count), ByteCountFormatter::CountStyle::file);

@@ -18,6 +18,7 @@
 #include "System/Updater/SUSignatureVerifier.h"
 #include "System/Updater/SUStandardVersionComparator.h"
 #include "System/Updater/SUUnarchiver.h"
+#include "System/Updater/detail/UpdaterSupport.h"
 
 namespace sys {
 
@@ -30,17 +31,8 @@ constexpr const char* skippedVersionKey = "SUSkippedVersion";
 constexpr const char* feedURLKey = "SUFeedURL";
 constexpr const char* publicKeyKey = "SUPublicEDKey";
 
-Error updaterError(long code, const std::string& description, ErrorPtr underlying = nullptr) {
-    Error::UserInfo info{{NSLocalizedDescriptionKey, description}};
-    if (underlying) info[NSUnderlyingErrorKey] = underlying->localizedDescription();
-    return Error(SUSparkleErrorDomain, code, std::move(info));
-}
-
-std::string infoString(const Bundle& bundle, const std::string& key) {
-    auto value = bundle.objectForInfoDictionaryKey(key);
-    const auto* text = value ? value->getIf<std::string>() : nullptr;
-    return text ? *text : std::string();
-}
+using detail::infoString;
+using detail::updaterError;
 
 std::string systemVersion() {
     const auto version = ProcessInfo::processInfo().operatingSystemVersion();
@@ -145,7 +137,11 @@ void SPUUpdater::scheduleNextCheck() {
     timer_->schedule(std::chrono::duration_cast<DispatchSourceTimer::Duration>(std::chrono::duration<double>(delay)));
     std::weak_ptr<SPUUpdater> weak = weak_from_this();
     timer_->setEventHandler([weak] {
-        if (auto self = weak.lock()) self->checkForUpdatesInBackground();
+        auto self = weak.lock();
+        if (!self) return;
+        // Due now; when another check is under way, the schedule starts again once it ends.
+        self->nextCheck_.reset();
+        self->checkForUpdatesInBackground();
     });
     timer_->resume();
 }
@@ -174,6 +170,8 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     session->userInitiated = userInitiated;
     session_ = session;
     if (userInitiated) canCheckForUpdates_.set(false);
+    // A check counts from its start, whatever its end: a failing one waits its interval too.
+    recordCheck();
 
     const auto url = feedURL();
     if (!url) return finish(session, makeError(updaterError(SUInvalidFeedURLError, "The update feed's address is missing.")));
@@ -218,7 +216,6 @@ void SPUUpdater::beginCheck(bool userInitiated) {
 void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr error, std::optional<SUAppcastItem> best) {
     if (session != session_) return;
     session->task = nullptr;
-    recordCheck();
     if (error) return finish(session, error);
     std::weak_ptr<SPUUpdater> weak = weak_from_this();
     if (!best) {
@@ -444,6 +441,7 @@ void SPUUpdater::finish(const std::shared_ptr<Session>& session, ErrorPtr error)
     if (session->task) session->task->cancel();
     if (session->stage >= Session::Stage::downloading) driver_->dismissUpdateInstallation();
     canCheckForUpdates_.set(started_);
+    if (!nextCheck_) scheduleNextCheck();
     if (!error) return;
     // A person follows a check they started, and any update they were shown.
     if (session->userInitiated || session->stage != Session::Stage::checking) driver_->showUpdaterError(*error, [] {});

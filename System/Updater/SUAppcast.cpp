@@ -10,6 +10,7 @@
 #include "System/Foundation/Error.h"
 #include "System/Updater/SUErrors.h"
 #include "System/Updater/SUStandardVersionComparator.h"
+#include "System/Updater/detail/UpdaterSupport.h"
 
 namespace sys {
 
@@ -202,10 +203,9 @@ bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record
     return !record.versionString().empty();
 }
 
-Error parseError(const std::string& detail) {
-    return Error(SUSparkleErrorDomain, SUAppcastParseError,
-                 {{NSLocalizedDescriptionKey, "An error occurred while parsing the update feed."},
-                  {NSUnderlyingErrorKey, detail}});
+Error parseError(const std::string& reason) {
+    return detail::updaterError(SUAppcastParseError, "An error occurred while parsing the update feed.",
+                                makeError(Error::withDescription(SUSparkleErrorDomain, SUAppcastParseError, reason)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "System/Foundation/Error.h"
 #include "System/Updater/SUErrors.h"
 #include "System/Updater/SUStandardVersionComparator.h"
+#include "System/Updater/detail/UpdaterSupport.h"
 
 namespace sys {
 
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Error updaterError(long code, const std::string& description) {
-    return Error(SUSparkleErrorDomain, code, {{NSLocalizedDescriptionKey, description}});
-}
-
-std::string infoString(const Bundle& bundle, const std::string& key) {
-    auto value = bundle.objectForInfoDictionaryKey(key);
-    if (!value) return {};
-    if (const auto* text = value->getIf<std::string>()) return *text;
-    return {};
-}
+using detail::infoString;
+using detail::updaterError;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "System/Foundation/FileDescriptor.h"
 #include "System/Foundation/FileSupport.h"
 #include "System/Updater/SUErrors.h"
+#include "System/Updater/detail/UpdaterSupport.h"
 
 namespace sys {
 
@@ -25,9 +26,8 @@ namespace {
 
 using Components = std::vector<std::string>;
 
-Error refusal(const std::string& detail) {
-    return Error(SUSparkleErrorDomain, SUUnarchivingError,
-                 {{NSLocalizedDescriptionKey, "An error occurred while extracting the archive. " + detail}});
+Error refusal(const std::string& reason) {
+    return detail::updaterError(SUUnarchivingError, "An error occurred while extracting the archive. " + reason);
 }
 
 std::string joined(const Components& components) {

@@ -489,7 +489,8 @@ TEST_F(SPUUpdaterTest, AutomaticChecksAndTheirSchedule) {
     // Never checked: a background check is due at once, and then a day later.
     ASSERT_TRUE(updater().nextScheduledCheckDate());
     EXPECT_LT(updater().nextScheduledCheckDate()->timeIntervalSinceNow(), 1);
-    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return updater().lastUpdateCheckDate().has_value(); }, 20s));
+    ASSERT_TRUE(sys::RunLoop::main().runUntil(
+        [&] { return updater().lastUpdateCheckDate().has_value() && !updater().sessionInProgress(); }, 20s));
     EXPECT_EQ(requestsFor("/appcast.xml"), 1);
     EXPECT_TRUE(alerts().empty());
     EXPECT_NEAR(updater().nextScheduledCheckDate()->timeIntervalSince(*updater().lastUpdateCheckDate()), 86400, 1);
@@ -522,6 +523,18 @@ TEST_F(SPUUpdaterTest, AutomaticChecksAndTheirSchedule) {
         ASSERT_TRUE(updater().nextScheduledCheckDate());
         EXPECT_NEAR(updater().nextScheduledCheckDate()->timeIntervalSince(last), c.interval, 1);
     }
+
+    // A scheduled check that fails waits its interval like any other.
+    installApp("<key>SUEnableAutomaticChecks</key><true/>");
+    sys::UserDefaults::standard().removeObjectForKey("SULastCheckTime");
+    sys::UserDefaults::standard().removeObjectForKey("SUScheduledCheckInterval");
+    delegate_->feed = "";
+    responder().clear();
+    ASSERT_TRUE(sys::RunLoop::main().runUntil(
+        [&] { return updater().lastUpdateCheckDate().has_value() && !updater().sessionInProgress(); }, 20s));
+    EXPECT_TRUE(alerts().empty());
+    ASSERT_TRUE(updater().nextScheduledCheckDate());
+    EXPECT_NEAR(updater().nextScheduledCheckDate()->timeIntervalSinceNow(), 86400, 5);
 }
 
 }  // namespace
