@@ -12,8 +12,8 @@ packages=(
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
-  # the log, the updater
-  libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev
+  # the log, the updater (the openssl command for its signature benchmark)
+  libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
   # fuzz targets and sanitizers
   clang libclang-rt-14-dev
 )

@@ -125,7 +125,9 @@ private:
         FileDescriptor current = FileDescriptor::openAt(root_.get(), ".", O_RDONLY | O_DIRECTORY);
         count = std::min(count, components.size());
         for (std::size_t i = 0; i < count; ++i) {
-            if (create && ::mkdirat(current.get(), components[i].c_str(), 0700) != 0 && errno != EEXIST)
+            // A folder the archive only implies gets the usual mode; one it lists gets its own
+            // at the end.
+            if (create && ::mkdirat(current.get(), components[i].c_str(), 0755) != 0 && errno != EEXIST)
                 throw refusal(failure("create the folder", joined(Components(components.begin(), components.begin() + i + 1))));
             FileDescriptor next = FileDescriptor::openAt(current.get(), components[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             if (!next) {

@@ -1,6 +1,7 @@
 #include "System/Updater/SUUnarchiver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -59,7 +60,12 @@ TEST_F(SUUnarchiverTest, UnpacksEachFormatWithModesLinksAndTimes) {
         EXPECT_EQ(fs::status(app / "MacOS/Lumeno").permissions(), fs::perms(0755));
         EXPECT_EQ(fs::status(app / "Resources/setuid").permissions(), fs::perms(0755)) << "never set-user-ID";
         EXPECT_EQ(fs::status(app / "Empty").permissions(), fs::perms(0750));
-        EXPECT_EQ(fs::last_write_time(app / "Info.plist").time_since_epoch().count() != 0, true);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(fs::status(app / "MacOS").permissions(), fs::perms(0755 & ~mask)) << "implied by a file's name";
+        struct stat info {};
+        ::stat((app / "Info.plist").c_str(), &info);
+        EXPECT_EQ(info.st_mtime, 1700000000) << "the archive's time";
         if (format != ArchiveFormat::zip) {
             EXPECT_TRUE(fs::equivalent(app / "Resources/same.txt", app / "Resources/version.txt"));
         }
