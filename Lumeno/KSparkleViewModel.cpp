@@ -12,7 +12,8 @@ KSparkleViewModel& KSparkleViewModel::shared() {
 }
 
 KSparkleViewModel::KSparkleViewModel()
-    : updaterController(std::make_shared<sys::SPUStandardUpdaterController>(true, KSparkleViewModelHelper::shared(), nullptr)) {
+    : updaterController(
+          std::make_shared<sys::SPUStandardUpdaterController>(true, KSparkleViewModelHelper::shared(), nullptr)) {
     auto& updater = *updaterController->updater();
     observation_ = updater.canCheckForUpdates().observe(
         sys::NSKeyValueObservingOptions::initial | sys::NSKeyValueObservingOptions::new_,

@@ -26,7 +26,8 @@ const std::shared_ptr<KSparkleViewModelHelper>& KSparkleViewModelHelper::shared(
 
 std::optional<std::string> KSparkleViewModelHelper::feedURLString(sys::SPUUpdater&) {
     std::string host;
-    if (auto value = sys::Bundle::main().objectForInfoDictionaryKey(updateHostKey)) host = value->asString().value_or("");
+    if (auto value = sys::Bundle::main().objectForInfoDictionaryKey(updateHostKey))
+        host = value->asString().value_or("");
     if (!isHost(host)) return std::string();
     return "https://" + host + feedPath;
 }

@@ -36,14 +36,19 @@ std::string appcast(int count) {
                       sys::SUAppcast::sparkleNamespace + "\">\n<channel>\n<title>Lumeno</title>\n";
     for (int i = 0; i < count; ++i) {
         const std::string version = std::to_string(i == count / 2 ? 100000 : 1000 + i);
-        xml += "<item>\n<title>Lumeno " + version + "</title>\n<pubDate>Sat, 26 Jul 2025 10:00:00 +0000</pubDate>\n"
-               "<sparkle:version>" + version + "</sparkle:version>\n<sparkle:shortVersionString>1." + version +
-               "</sparkle:shortVersionString>\n<sparkle:minimumSystemVersion>5.10</sparkle:minimumSystemVersion>\n"
-               "<description><![CDATA[<h2>What's new</h2><ul><li>Faster exports</li><li>Fixes</li></ul>]]></description>\n"
-               "<enclosure url=\"https://updates.example.org/Lumeno-" + version +
-               ".tar.xz\" length=\"48123456\" type=\"application/octet-stream\" "
-               "sparkle:edSignature=\"l4c0bKlW7Hyf8CHrJ1Xbw1ZqZ3mN3rj2+3J2m6K2xWq5X0JbPj3sQ4QbL4mJmSx0jA6bqI3w2s9hQ6bVvYdZCg==\"/>\n"
-               "</item>\n";
+        xml +=
+            "<item>\n<title>Lumeno " + version +
+            "</title>\n<pubDate>Sat, 26 Jul 2025 10:00:00 +0000</pubDate>\n"
+            "<sparkle:version>" +
+            version + "</sparkle:version>\n<sparkle:shortVersionString>1." + version +
+            "</sparkle:shortVersionString>\n<sparkle:minimumSystemVersion>5.10</sparkle:minimumSystemVersion>\n"
+            "<description><![CDATA[<h2>What's new</h2><ul><li>Faster exports</li><li>Fixes</li></ul>]]></description>\n"
+            "<enclosure url=\"https://updates.example.org/Lumeno-" +
+            version +
+            ".tar.xz\" length=\"48123456\" type=\"application/octet-stream\" "
+            "sparkle:edSignature=\"l4c0bKlW7Hyf8CHrJ1Xbw1ZqZ3mN3rj2+"
+            "3J2m6K2xWq5X0JbPj3sQ4QbL4mJmSx0jA6bqI3w2s9hQ6bVvYdZCg==\"/>\n"
+            "</item>\n";
     }
     return xml + "</channel>\n</rss>\n";
 }
@@ -52,7 +57,8 @@ void BM_PugixmlParseAlone(benchmark::State& state) {
     const std::string xml = appcast(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document document;
-        benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto));
+        benchmark::DoNotOptimize(
+            document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
@@ -101,7 +107,8 @@ struct SignedArchive {
         signature = folder / "Lumeno.sig";
         publicKey = folder / "public.pem";
         std::ofstream(archive, std::ios::binary) << bytes;
-        std::ofstream(signature, std::ios::binary).write(reinterpret_cast<const char*>(raw), static_cast<std::streamsize>(length));
+        std::ofstream(signature, std::ios::binary)
+            .write(reinterpret_cast<const char*>(raw), static_cast<std::streamsize>(length));
         FILE* pem = std::fopen(publicKey.c_str(), "w");
         PEM_write_PUBKEY(pem, key);
         std::fclose(pem);

@@ -233,7 +233,8 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     curl_slist* headerList = nullptr;
 
     const double idle = std::min(request_.timeoutInterval, configuration_.timeoutIntervalForRequest);
-    Progress progress{&cancelled_, &received_, &expected_, request_.maximumResponseSize.value_or(configuration_.maximumResponseSize),
+    Progress progress{&cancelled_, &received_, &expected_,
+                      request_.maximumResponseSize.value_or(configuration_.maximumResponseSize),
                       std::chrono::milliseconds(milliseconds(idle)), {}, false, false, 0, 0, Clock::now(), {}};
     char detail[CURL_ERROR_SIZE] = {};
     const std::string address = url.absoluteString();

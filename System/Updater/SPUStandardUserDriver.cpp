@@ -25,7 +25,8 @@ std::string releaseNotes(const SUAppcastItem& item) {
 
 }  // namespace
 
-SPUStandardUserDriver::SPUStandardUserDriver(const Bundle& hostBundle, std::weak_ptr<SPUStandardUserDriverDelegate> delegate)
+SPUStandardUserDriver::SPUStandardUserDriver(const Bundle& hostBundle,
+                                             std::weak_ptr<SPUStandardUserDriverDelegate> delegate)
     : delegate_(std::move(delegate)) {
     for (const char* key : {"CFBundleDisplayName", "CFBundleName", "CFBundleExecutable"}) {
         if (name_.empty()) name_ = infoString(hostBundle, key);
@@ -61,7 +62,8 @@ void SPUStandardUserDriver::showUpdateFound(const SUAppcastItem& item, const SPU
     const long response = runAlert(alert);
     SPUUserUpdateChoice choice = SPUUserUpdateChoice::dismiss;
     if (response == NSApplication::ModalResponse::alertFirstButtonReturn) choice = SPUUserUpdateChoice::install;
-    else if (response == NSApplication::ModalResponse::alertSecondButtonReturn && !state.critical) choice = SPUUserUpdateChoice::skip;
+    else if (response == NSApplication::ModalResponse::alertSecondButtonReturn && !state.critical)
+        choice = SPUUserUpdateChoice::skip;
     reply(choice);
 }
 

@@ -42,6 +42,78 @@ std::string systemVersion() {
 
 void quietly(const Error& error) { std::fprintf(stderr, "updater: %s\n", error.localizedDescription().c_str()); }
 
+ErrorPtr failure(long code, const std::string& description, const ErrorPtr& underlying = nullptr) {
+    return makeError(updaterError(code, description, underlying));
+}
+
+ErrorPtr downloadFailure(const std::string& reason, const ErrorPtr& underlying = nullptr) {
+    return failure(SUDownloadError, "An error occurred while downloading the update. " + reason, underlying);
+}
+
+// What a fetched feed offers a bundle of `hostVersion`: its best item, or why there is none
+// to be had.
+struct FeedReading {
+    ErrorPtr error;
+    std::optional<SUAppcastItem> best;
+};
+
+FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<const HTTPURLResponse>& response,
+                     ErrorPtr error, const std::string& hostVersion) {
+    if (!error && response && response->statusCode() != 200) {
+        error = makeError(Error::withDescription(
+            NSURLErrorDomain, NSURLErrorBadServerResponse,
+            "The server answered with status " + std::to_string(response->statusCode()) + "."));
+    }
+    if (error) {
+        return {failure(SUAppcastError, "An error occurred in retrieving update information. " +
+                                             error->localizedDescription(), error),
+                std::nullopt};
+    }
+    try {
+        return {nullptr, SUAppcast::parse(data->stringView()).bestItem(hostVersion, systemVersion())};
+    } catch (const Error& parseError) {
+        return {makeError(parseError), std::nullopt};
+    }
+}
+
+// The archive checked against the signature and, when it holds, unpacked into a new staging
+// folder beside the host and checked to be a newer version of it.
+struct Unpacking {
+    ErrorPtr error;
+    std::string staging, candidate;
+};
+
+Unpacking unpack(const Data& archive, const std::string& signature, const Bundle& host) {
+    Unpacking result;
+    switch (SUSignatureVerifier::verify(archive.bytes(), archive.count(), signature, infoString(host, publicKeyKey))) {
+        case SUSignatureVerifier::Result::valid:
+            break;
+        case SUSignatureVerifier::Result::noPublicKey:
+            result.error = failure(SUNoPublicKeyError, "The update cannot be checked: the application's public key "
+                                                       "is not a valid Ed25519 key, so it was not installed.");
+            return result;
+        case SUSignatureVerifier::Result::noSignature:
+        case SUSignatureVerifier::Result::invalidSignature:
+            result.error = failure(SUSignatureError, "The update is improperly signed and could not be validated, "
+                                                     "so it was not installed.");
+            return result;
+    }
+    const std::string hostPath = host.bundleURL().path();
+    try {
+        result.staging = SUInstaller::makeStagingFolder(hostPath);
+        SUUnarchiver::unarchive(archive.bytes(), archive.count(), result.staging);
+        result.candidate = SUInstaller::findBundle(result.staging, hostPath);
+        SUInstaller::validate(host, result.candidate);
+    } catch (const Error& error) {
+        result.error = makeError(error);
+        if (!result.staging.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(result.staging, ignored);
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 // One check, from the feed to the install; replaced or dropped as a whole.
@@ -73,7 +145,8 @@ SPUUpdater::~SPUUpdater() {
 
 bool SPUUpdater::automaticallyChecksForUpdates() const {
     // The person's choice first.
-    if (UserDefaults::standard().objectForKey(automaticChecksKey)) return UserDefaults::standard().boolForKey(automaticChecksKey);
+    if (UserDefaults::standard().objectForKey(automaticChecksKey))
+        return UserDefaults::standard().boolForKey(automaticChecksKey);
     auto value = host_->objectForInfoDictionaryKey(automaticChecksKey);
     return value && value->asBool().value_or(false);
 }
@@ -99,7 +172,9 @@ void SPUUpdater::setUpdateCheckInterval(double seconds) {
     scheduleNextCheck();
 }
 
-std::optional<Date> SPUUpdater::lastUpdateCheckDate() const { return UserDefaults::standard().dateForKey(lastCheckKey); }
+std::optional<Date> SPUUpdater::lastUpdateCheckDate() const {
+    return UserDefaults::standard().dateForKey(lastCheckKey);
+}
 
 std::optional<URL> SPUUpdater::feedURL() {
     std::optional<std::string> text;
@@ -131,7 +206,8 @@ void SPUUpdater::scheduleNextCheck() {
     const double interval = updateCheckInterval();
     // Never checked: due now. A last check in the future (the clock went back) counts as now.
     double delay = 0;
-    if (auto last = lastUpdateCheckDate()) delay = std::clamp(interval - Date::now().timeIntervalSince(*last), 0.0, interval);
+    if (auto last = lastUpdateCheckDate())
+        delay = std::clamp(interval - Date::now().timeIntervalSince(*last), 0.0, interval);
     nextCheck_ = Date::now().addingTimeInterval(delay);
     timer_ = DispatchSourceTimer::make(DispatchQueue::main());
     timer_->schedule(std::chrono::duration_cast<DispatchSourceTimer::Duration>(std::chrono::duration<double>(delay)));
@@ -174,46 +250,30 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     recordCheck();
 
     const auto url = feedURL();
-    if (!url) return finish(session, makeError(updaterError(SUInvalidFeedURLError, "The update feed's address is missing.")));
+    if (!url) return finish(session, failure(SUInvalidFeedURLError, "The update feed's address is missing."));
     const SUNetworkPolicy policy = networkPolicy();
     if (!policy.permits(*url)) {
-        return finish(session, makeError(updaterError(SUInvalidFeedURLError, "The update feed's address \"" + url->absoluteString() +
-                                                                                 "\" is not a secure (HTTPS) one.")));
+        return finish(session, failure(SUInvalidFeedURLError, "The update feed's address \"" + url->absoluteString() +
+                                                                  "\" is not a secure (HTTPS) one."));
     }
     URLRequest request(*url, policy.timeoutInterval);
     request.maximumResponseSize = maximumFeedSize;
     const std::string hostVersion = infoString(*host_, "CFBundleVersion");
     std::weak_ptr<SPUUpdater> weak = weak_from_this();
     // The feed is read and the item chosen on the session's queue, away from the interface.
-    session->task = URLSession(policy.sessionConfiguration())
-                        .dataTask(request, [weak, session, hostVersion](std::optional<Data> data,
-                                                                        std::shared_ptr<const HTTPURLResponse> response,
-                                                                        ErrorPtr error) {
-                            std::optional<SUAppcastItem> best;
-                            if (!error && response && response->statusCode() != 200) {
-                                error = makeError(Error::withDescription(
-                                    NSURLErrorDomain, NSURLErrorBadServerResponse,
-                                    "The server answered with status " + std::to_string(response->statusCode()) + "."));
-                            }
-                            if (error) {
-                                error = makeError(updaterError(
-                                    SUAppcastError, "An error occurred in retrieving update information. " +
-                                                        error->localizedDescription(), error));
-                            } else {
-                                try {
-                                    best = SUAppcast::parse(data->stringView()).bestItem(hostVersion, systemVersion());
-                                } catch (const Error& parseError) {
-                                    error = makeError(parseError);
-                                }
-                            }
-                            DispatchQueue::main().async([weak, session, error, best] {
-                                if (auto self = weak.lock()) self->feedArrived(session, error, best);
-                            });
-                        });
+    auto arrived = [weak, session, hostVersion](std::optional<Data> data,
+                                                std::shared_ptr<const HTTPURLResponse> response, ErrorPtr error) {
+        auto reading = readFeed(data, response, std::move(error), hostVersion);
+        DispatchQueue::main().async([weak, session, reading] {
+            if (auto self = weak.lock()) self->feedArrived(session, reading.error, reading.best);
+        });
+    };
+    session->task = URLSession(policy.sessionConfiguration()).dataTask(request, std::move(arrived));
     session->task->resume();
 }
 
-void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr error, std::optional<SUAppcastItem> best) {
+void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr error,
+                             std::optional<SUAppcastItem> best) {
     if (session != session_) return;
     session->task = nullptr;
     if (error) return finish(session, error);
@@ -260,23 +320,21 @@ void SPUUpdater::download(const std::shared_ptr<Session>& session) {
     const SUAppcastItem& item = session->item;
     // What would refuse the archive after the download refuses it before.
     if (infoString(*host_, publicKeyKey).empty()) {
-        return finish(session, makeError(updaterError(
-                                   SUNoPublicKeyError, "The update cannot be checked: the application has no public key "
-                                                       "to verify updates with, so it was not installed.")));
+        return finish(session, failure(SUNoPublicKeyError, "The update cannot be checked: the application has no "
+                                                           "public key to check updates with, so it was not "
+                                                           "installed."));
     }
-    if (item.edSignature.empty()) {
-        return finish(session, makeError(updaterError(SUSignatureError,
-                                                      "The update is not signed, so it was not installed.")));
-    }
+    if (item.edSignature.empty())
+        return finish(session, failure(SUSignatureError, "The update is not signed, so it was not installed."));
     if (!item.contentLength || *item.contentLength == 0 || *item.contentLength > maximumArchiveSize) {
-        return finish(session, makeError(updaterError(SUDownloadError,
-                                                      "The update feed gives no usable length for the update's archive.")));
+        return finish(session,
+                      failure(SUDownloadError, "The update feed gives no usable length for the update's archive."));
     }
     const SUNetworkPolicy policy = networkPolicy();
     const auto url = URL::string(item.fileURL);
     if (!url || !policy.permits(*url)) {
-        return finish(session, makeError(updaterError(SUDownloadError, "The update's address \"" + item.fileURL +
-                                                                           "\" is not a secure (HTTPS) one.")));
+        return finish(session, failure(SUDownloadError,
+                                       "The update's address \"" + item.fileURL + "\" is not a secure (HTTPS) one."));
     }
 
     session->stage = Session::Stage::downloading;
@@ -292,13 +350,13 @@ void SPUUpdater::download(const std::shared_ptr<Session>& session) {
     URLRequest request(*url, policy.timeoutInterval);
     // Not a byte more than the feed announced.
     request.maximumResponseSize = static_cast<std::size_t>(*item.contentLength);
-    session->task = URLSession(policy.sessionConfiguration())
-                        .dataTask(request, [weak, session](std::optional<Data> data,
-                                                           std::shared_ptr<const HTTPURLResponse> response, ErrorPtr error) {
-                            DispatchQueue::main().async([weak, session, data = std::move(data), response, error]() mutable {
-                                if (auto self = weak.lock()) self->downloadArrived(session, std::move(data), response, error);
-                            });
-                        });
+    auto arrived = [weak, session](std::optional<Data> data, std::shared_ptr<const HTTPURLResponse> response,
+                                   ErrorPtr error) {
+        DispatchQueue::main().async([weak, session, data = std::move(data), response, error]() mutable {
+            if (auto self = weak.lock()) self->downloadArrived(session, std::move(data), response, error);
+        });
+    };
+    session->task = URLSession(policy.sessionConfiguration()).dataTask(request, std::move(arrived));
     session->progressTimer = DispatchSourceTimer::make(DispatchQueue::main());
     session->progressTimer->schedule(std::chrono::milliseconds(100), std::chrono::milliseconds(100));
     session->progressTimer->setEventHandler([weak, session] {
@@ -322,19 +380,18 @@ void SPUUpdater::downloadArrived(const std::shared_ptr<Session>& session, std::o
     session->progressTimer.reset();
     const std::uint64_t expected = *session->item.contentLength;
     if (error) {
-        const std::string reason = error->code() == NSURLErrorDataLengthExceedsMaximum
-                                       ? "The update's archive is larger than the update feed says."
-                                       : error->localizedDescription();
-        return failDownload(session, updaterError(SUDownloadError, "An error occurred while downloading the update. " + reason, error));
+        if (error->code() == NSURLErrorDataLengthExceedsMaximum)
+            return failDownload(session, downloadFailure("The update's archive is larger than the update feed says."));
+        return failDownload(session, downloadFailure(error->localizedDescription(), error));
     }
     if (response && response->statusCode() != 200) {
-        return failDownload(session, updaterError(SUDownloadError, "An error occurred while downloading the update. The server answered with status " +
-                                                                       std::to_string(response->statusCode()) + "."));
+        return failDownload(session, downloadFailure("The server answered with status " +
+                                                     std::to_string(response->statusCode()) + "."));
     }
     if (!data || data->count() != expected) {
-        return failDownload(session, updaterError(SUDownloadError, "An error occurred while downloading the update. The archive has " +
-                                                                       std::to_string(data ? data->count() : 0) + " bytes, but the update feed says " +
-                                                                       std::to_string(expected) + "."));
+        return failDownload(session, downloadFailure("The archive has " + std::to_string(data ? data->count() : 0) +
+                                                     " bytes, but the update feed says " + std::to_string(expected) +
+                                                     "."));
     }
     session->task = nullptr;
     // What the progress display has not seen yet.
@@ -345,57 +402,29 @@ void SPUUpdater::downloadArrived(const std::shared_ptr<Session>& session, std::o
 
     session->stage = Session::Stage::installing;
     driver_->showDownloadDidStartExtractingUpdate();
-    const std::string hostPath = host_->bundleURL().path();
-    const std::string publicKey = infoString(*host_, publicKeyKey);
-    const std::string signature = session->item.edSignature;
-    auto host = host_;
     std::weak_ptr<SPUUpdater> weak = weak_from_this();
-    // Checked, then unpacked, away from the interface; nothing is unpacked unless the
-    // signature holds.
-    DispatchQueue::global(QoS::userInitiated).async([weak, session, data = std::move(*data), hostPath, publicKey, signature, host] {
-        ErrorPtr failure;
-        std::string staging, candidate;
-        switch (SUSignatureVerifier::verify(data.bytes(), data.count(), signature, publicKey)) {
-            case SUSignatureVerifier::Result::valid: break;
-            case SUSignatureVerifier::Result::noPublicKey:
-                failure = makeError(updaterError(SUNoPublicKeyError, "The update cannot be checked: the application's public key is not a valid Ed25519 key, so it was not installed."));
-                break;
-            case SUSignatureVerifier::Result::noSignature:
-            case SUSignatureVerifier::Result::invalidSignature:
-                failure = makeError(updaterError(SUSignatureError, "The update is improperly signed and could not be validated, so it was not installed."));
-                break;
-        }
-        if (!failure) {
-            try {
-                staging = SUInstaller::makeStagingFolder(hostPath);
-                SUUnarchiver::unarchive(data.bytes(), data.count(), staging);
-                candidate = SUInstaller::findBundle(staging, hostPath);
-                SUInstaller::validate(*host, candidate);
-            } catch (const Error& error) {
-                failure = makeError(error);
-            }
-        }
-        if (failure && !staging.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(staging, ignored);
-        }
-        DispatchQueue::main().async([weak, session, failure, staging, candidate] {
-            auto self = weak.lock();
-            if (!self || session != self->session_) return;
-            if (failure) return self->finish(session, failure);
-            self->install(session, staging, candidate);
+    // Away from the interface; nothing is unpacked unless the signature holds.
+    DispatchQueue::global(QoS::userInitiated)
+        .async([weak, session, archive = std::move(*data), signature = session->item.edSignature, host = host_] {
+            auto result = unpack(archive, signature, *host);
+            DispatchQueue::main().async([weak, session, result] {
+                auto self = weak.lock();
+                if (!self || session != self->session_) return;
+                if (result.error) return self->finish(session, result.error);
+                self->install(session, result.staging, result.candidate);
+            });
         });
-    });
 }
 
-void SPUUpdater::failDownload(const std::shared_ptr<Session>& session, const Error& error) {
-    if (auto delegate = delegate_.lock()) delegate->updater(*this, session->item, error);
-    finish(session, makeError(error));
+void SPUUpdater::failDownload(const std::shared_ptr<Session>& session, const ErrorPtr& error) {
+    if (auto delegate = delegate_.lock()) delegate->updater(*this, session->item, *error);
+    finish(session, error);
 }
 
 // Installing ----------------------------------------------------------------------------
 
-void SPUUpdater::install(const std::shared_ptr<Session>& session, const std::string& staging, const std::string& candidate) {
+void SPUUpdater::install(const std::shared_ptr<Session>& session, const std::string& staging,
+                         const std::string& candidate) {
     driver_->showInstallingUpdate();
     ErrorPtr failure;
     try {
@@ -422,9 +451,10 @@ void SPUUpdater::relaunch(const std::shared_ptr<Session>& session) {
             auto self = weak.lock();
             if (!self || session != self->session_) return;
             if (error) {
-                return self->finish(session, makeError(updaterError(
-                                                 SURelaunchError, "The update was installed, but the application could "
-                                                                  "not be started again. Start it yourself to use the new version.", error)));
+                return self->finish(session, failure(SURelaunchError,
+                                                     "The update was installed, but the application could not be "
+                                                     "started again. Start it yourself to use the new version.",
+                                                     error));
             }
             self->finish(session);
             NSApplication::shared().terminate(nullptr);

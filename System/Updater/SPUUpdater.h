@@ -97,7 +97,7 @@ private:
     void reportProgress(const std::shared_ptr<Session>& session);
     void downloadArrived(const std::shared_ptr<Session>& session, std::optional<Data> data,
                          std::shared_ptr<const HTTPURLResponse> response, ErrorPtr error);
-    void failDownload(const std::shared_ptr<Session>& session, const Error& error);
+    void failDownload(const std::shared_ptr<Session>& session, const ErrorPtr& error);
     void install(const std::shared_ptr<Session>& session, const std::string& staging, const std::string& candidate);
     void relaunch(const std::shared_ptr<Session>& session);
     // Ends the session; an error is shown when a person is following it.

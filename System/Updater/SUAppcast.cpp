@@ -178,7 +178,8 @@ bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record
                 // The first enclosure for this system; else the first, whose system then
                 // rules the item out.
                 Enclosure candidate = readEnclosure(child, namespaces);
-                if (!record.enclosure.present || (!isThisSystem(view(record.enclosure.os)) && isThisSystem(view(candidate.os))))
+                if (!record.enclosure.present ||
+                    (!isThisSystem(view(record.enclosure.os)) && isThisSystem(view(candidate.os))))
                     record.enclosure = candidate;
             }
         } else if (auto local = namespaces.sparkleName(name); !local.empty()) {
@@ -252,7 +253,8 @@ std::optional<SUAppcastItem> SUAppcast::bestItem(std::string_view hostVersion, s
     const Record* best = nullptr;
     std::string_view bestVersion;
     for (const auto& record : document_->records) {
-        if (!view(record.channel).empty() || !isThisSystem(view(record.enclosure.os)) || view(record.enclosure.url).empty())
+        if (!view(record.channel).empty() || !isThisSystem(view(record.enclosure.os)) ||
+            view(record.enclosure.url).empty())
             continue;
         const std::string_view minimum = view(record.minimumSystemVersion);
         if (!minimum.empty() && SUStandardVersionComparator::compareVersion(systemVersion, minimum) < 0) continue;

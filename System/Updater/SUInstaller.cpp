@@ -59,7 +59,8 @@ void SUInstaller::validate(const Bundle& host, const std::string& candidatePath)
     if (identifier.empty() || infoString(*candidate, "CFBundleIdentifier") != identifier)
         throw updaterError(SUValidationError, "The update is for another application.");
     const std::string version = infoString(*candidate, "CFBundleVersion");
-    if (version.empty() || SUStandardVersionComparator::compareVersion(version, infoString(host, "CFBundleVersion")) <= 0)
+    if (version.empty() ||
+        SUStandardVersionComparator::compareVersion(version, infoString(host, "CFBundleVersion")) <= 0)
         throw updaterError(SUValidationError, "The update is not a newer version of the application.");
     const auto executable = candidate->executableURL();
     if (!executable || ::access(executable->path().c_str(), X_OK) != 0)

@@ -86,7 +86,8 @@ public:
         if (rawName == nullptr) throw refusal("The archive holds an entry without a name.");
         Components components = entryComponents(rawName);
         const std::string name(rawName);
-        if (const char* hardlink = archive_entry_hardlink(entry)) return link(components, entryComponents(hardlink), name);
+        if (const char* hardlink = archive_entry_hardlink(entry))
+            return link(components, entryComponents(hardlink), name);
         switch (archive_entry_filetype(entry)) {
             case AE_IFDIR: return directory(components, archive_entry_perm(entry));
             case AE_IFREG: return file(reader, entry, components, name);
@@ -128,8 +129,10 @@ private:
             // A folder the archive only implies gets the usual mode; one it lists gets its own
             // at the end.
             if (create && ::mkdirat(current.get(), components[i].c_str(), 0755) != 0 && errno != EEXIST)
-                throw refusal(failure("create the folder", joined(Components(components.begin(), components.begin() + i + 1))));
-            FileDescriptor next = FileDescriptor::openAt(current.get(), components[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+                throw refusal(
+                    failure("create the folder", joined(Components(components.begin(), components.begin() + i + 1))));
+            FileDescriptor next =
+                FileDescriptor::openAt(current.get(), components[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             if (!next) {
                 throw refusal("The archive holds a path that does not lead through folders only: \"" +
                               joined(components) + "\".");
@@ -169,7 +172,8 @@ private:
         // A file that ends in a hole still has its full length.
         if (archive_entry_size_is_set(entry) && ::ftruncate(out.get(), archive_entry_size(entry)) != 0)
             throw refusal(failure("write", name));
-        if (::fchmod(out.get(), archive_entry_perm(entry) & 0777) != 0) throw refusal(failure("set the permissions of", name));
+        if (::fchmod(out.get(), archive_entry_perm(entry) & 0777) != 0)
+            throw refusal(failure("set the permissions of", name));
         if (archive_entry_mtime_is_set(entry)) {
             const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
             ::futimens(out.get(), times);
@@ -183,7 +187,8 @@ private:
         if (target == nullptr || !staysInside(folder, target))
             throw refusal("The archive holds a link that leads outside its folder: \"" + name + "\".");
         FileDescriptor parent = parentOf(components, name);
-        if (::symlinkat(target, parent.get(), components.back().c_str()) != 0) throw refusal(failure("create the link", name));
+        if (::symlinkat(target, parent.get(), components.back().c_str()) != 0)
+            throw refusal(failure("create the link", name));
         links_.push_back(joined(components));
     }
 

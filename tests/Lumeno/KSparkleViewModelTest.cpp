@@ -70,7 +70,8 @@ protected:
         return requested_;
     }
     static bool settle(KSparkleViewModel& model) {
-        return sys::RunLoop::main().runUntil([&] { return !model.updaterController->updater()->sessionInProgress(); }, 20s);
+        return sys::RunLoop::main().runUntil([&] { return !model.updaterController->updater()->sessionInProgress(); },
+                                             20s);
     }
 
     corvale::test::TestCertificateAuthority authority_;

@@ -68,7 +68,9 @@ Certificate newCertificate(EVP_PKEY* key, const std::string& commonName, X509* i
 class TLSTransport : public LoopbackTransport {
 public:
     TLSTransport(Key key, Certificate certificate)
-        : key_(std::move(key)), certificate_(std::move(certificate)), context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_free) {
+        : key_(std::move(key)),
+          certificate_(std::move(certificate)),
+          context_(SSL_CTX_new(TLS_server_method()), SSL_CTX_free) {
         check(context_ && SSL_CTX_use_certificate(context_.get(), certificate_.get()) == 1 &&
                   SSL_CTX_use_PrivateKey(context_.get(), key_.get()) == 1,
               "server context");
@@ -97,7 +99,9 @@ private:
             SSL_free(ssl);
         }
         ssize_t read(char* buffer, std::size_t size) override { return SSL_read(ssl, buffer, static_cast<int>(size)); }
-        ssize_t write(const char* bytes, std::size_t size) override { return SSL_write(ssl, bytes, static_cast<int>(size)); }
+        ssize_t write(const char* bytes, std::size_t size) override {
+            return SSL_write(ssl, bytes, static_cast<int>(size));
+        }
         bool hasBufferedBytes() const override { return SSL_pending(ssl) > 0; }
         SSL* ssl;
     };

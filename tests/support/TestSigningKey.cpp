@@ -24,7 +24,8 @@ TestSigningKey::~TestSigningKey() = default;
 std::string TestSigningKey::publicKeyBase64() const {
     unsigned char raw[32];
     std::size_t length = sizeof raw;
-    if (EVP_PKEY_get_raw_public_key(key_->pkey, raw, &length) != 1) throw std::runtime_error("test signing key: no public key");
+    if (EVP_PKEY_get_raw_public_key(key_->pkey, raw, &length) != 1)
+        throw std::runtime_error("test signing key: no public key");
     return sys::base64EncodedString(raw, length);
 }
 

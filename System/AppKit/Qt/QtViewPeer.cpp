@@ -32,7 +32,8 @@ QWidget* makeWidget(NSView& view, QWidget* parent) {
         auto* button = new QPushButton(parent);
         button->setText(QString::fromStdString(static_cast<NSButton&>(view).title()));
         // The model decides what a click does; the peer goes before its view does.
-        QObject::connect(button, &QPushButton::clicked, button, [&view] { static_cast<NSButton&>(view).performClick(); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [&view] { static_cast<NSButton&>(view).performClick(); });
         return button;
     }
     if (view.isKindOfClass("NSProgressIndicator")) return new QProgressBar(parent);

@@ -136,7 +136,8 @@ TEST(URLSession, RedirectsAreFollowedOnlyToHTTP) {
 
 TEST(URLSession, ASessionKeptToHTTPSRefusesPlainHTTPAndRedirectsToIt) {
     corvale::test::TestCertificateAuthority authority;
-    const auto trusted = std::filesystem::temp_directory_path() / ("corvale-authority-" + std::to_string(::getpid()) + ".pem");
+    const auto trusted =
+        std::filesystem::temp_directory_path() / ("corvale-authority-" + std::to_string(::getpid()) + ".pem");
     authority.writeCertificate(trusted);
     LoopbackHTTPServer plain([](const LoopbackHTTPServer::Request&) { return Response{.body = "plain"}; });
     LoopbackHTTPServer secure([&](const LoopbackHTTPServer::Request& request) {
@@ -172,10 +173,13 @@ TEST(URLSession, ASessionKeptToHTTPSRefusesPlainHTTPAndRedirectsToIt) {
 
     // Another authority's server is refused, and so is ours without the setting.
     corvale::test::TestCertificateAuthority stranger("Stranger");
-    LoopbackHTTPServer unknown([](const LoopbackHTTPServer::Request&) { return Response{}; }, stranger.serverTransport());
+    LoopbackHTTPServer unknown([](const LoopbackHTTPServer::Request&) { return Response{}; },
+                               stranger.serverTransport());
     for (auto* target : {&unknown, &secure}) {
         Outcome outcome;
-        (target == &unknown ? session : URLSession::shared()).dataTask(url(target->url("/")), outcome.handler())->resume();
+        (target == &unknown ? session : URLSession::shared())
+            .dataTask(url(target->url("/")), outcome.handler())
+            ->resume();
         ASSERT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.errorCode(), sys::NSURLErrorSecureConnectionFailed);
     }

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr long installAnswer = 1000, skipAnswer = 1001, remindAnswer = 1002;
+const std::string releaseNotes = "<p>Faster <b>exports</b>.</p><ul><li>One</li><li>Two</li></ul>";
 
 // The updater's delegate: the feed it is given, and what it is told.
 class RecordingDelegate : public sys::SPUUpdaterDelegate {
@@ -46,7 +47,9 @@ public:
         ++feedRequests;
         return feed;
     }
-    void updater(sys::SPUUpdater&, const sys::SUAppcastItem& item) override { downloaded.push_back(item.versionString); }
+    void updater(sys::SPUUpdater&, const sys::SUAppcastItem& item) override {
+        downloaded.push_back(item.versionString);
+    }
     void updater(sys::SPUUpdater&, const sys::SUAppcastItem& item, const sys::Error&) override {
         failed.push_back(item.versionString);
     }
@@ -138,7 +141,8 @@ protected:
 
     sys::SPUUpdater& updater() {
         if (!updater_) {
-            driver_ = std::make_shared<WatchedDriver>(sys::Bundle::main(), std::weak_ptr<sys::SPUStandardUserDriverDelegate>());
+            driver_ = std::make_shared<WatchedDriver>(sys::Bundle::main(),
+                                                      std::weak_ptr<sys::SPUStandardUserDriverDelegate>());
             updater_ = sys::SPUUpdater::make(sys::Bundle::main(), driver_, delegate_);
             updater_->startUpdater();
         }
@@ -155,9 +159,11 @@ protected:
     }
 
     static std::string feed(const std::string& items) {
-        return std::string("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"") + sys::SUAppcast::sparkleNamespace +
+        return std::string("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"") +
+               sys::SUAppcast::sparkleNamespace +
                "\"><channel><title>Lumeno</title><item><title>Lumeno 1.0</title><sparkle:version>1</sparkle:version>"
-               "<enclosure url=\"https://127.0.0.1/old.tar.gz\" length=\"10\"/></item>" + items + "</channel></rss>";
+               "<enclosure url=\"https://127.0.0.1/old.tar.gz\" length=\"10\"/></item>" +
+               items + "</channel></rss>";
     }
 
     // Serves the archives of the offers and a feed listing them (and the installed version);
@@ -167,13 +173,14 @@ protected:
         for (auto& offer : offers) {
             const std::string path = "/Lumeno-" + offer.version + ".tar.gz";
             if (offer.archive.empty())
-                offer.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.torvane.Lumeno", offer.version, offer.shortVersion));
+                offer.archive = makeArchive(ArchiveFormat::tarGz,
+                                            appEntries("com.torvane.Lumeno", offer.version, offer.shortVersion));
             serve(path, offer.answer ? *offer.answer : Response{.status = 200, .body = offer.archive});
             const std::string length = std::to_string(offer.length.value_or(offer.archive.size()));
             const std::string signature = offer.signature.empty() ? key().sign(offer.archive) : offer.signature;
             items += "<item><title>Lumeno " + offer.shortVersion + "</title><sparkle:version>" + offer.version +
-                     "</sparkle:version><sparkle:shortVersionString>" + offer.shortVersion + "</sparkle:shortVersionString>" +
-                     "<description><![CDATA[<p>Faster <b>exports</b>.</p><ul><li>One</li><li>Two</li></ul>]]></description>" +
+                     "</sparkle:version><sparkle:shortVersionString>" + offer.shortVersion +
+                     "</sparkle:shortVersionString><description><![CDATA[" + releaseNotes + "]]></description>" +
                      offer.itemExtra + "<enclosure url=\"" + (offer.url.empty() ? server_->url(path) : offer.url) +
                      "\" length=\"" + length + "\" type=\"application/octet-stream\"" +
                      (signature == "none" ? "" : " sparkle:edSignature=\"" + signature + "\"") + "/></item>";
@@ -246,7 +253,8 @@ TEST_F(SPUUpdaterTest, InstallsTheUpdateInPlaceAndStartsItAgain) {
     // The bundle on disk is the new one, whole; nothing is left beside it.
     EXPECT_EQ(installedVersion(), "2\n");
     EXPECT_EQ(fs::read_symlink(app_ / "Contents/Resources/current.txt"), "version.txt");
-    EXPECT_EQ(sys::Bundle::at(sys::URL::fileURLWithPath(app_.string(), true))->objectForInfoDictionaryKey("CFBundleVersion")
+    EXPECT_EQ(sys::Bundle::at(sys::URL::fileURLWithPath(app_.string(), true))
+                  ->objectForInfoDictionaryKey("CFBundleVersion")
                   ->asString(),
               "2");
     EXPECT_TRUE(leftovers().empty());
@@ -369,8 +377,10 @@ TEST_F(SPUUpdaterTest, ARefusedUpdateLeavesTheApplicationAsItWas) {
         bool withKey = true;
     };
     const Case cases[] = {
-        {"longer than the feed says", [](Offer& o) { o.length = o.archive.size() - 10; }, "larger than the update feed says", true},
-        {"shorter than the feed says", [](Offer& o) { o.length = o.archive.size() + 10; }, "but the update feed says", true},
+        {"longer than the feed says", [](Offer& o) { o.length = o.archive.size() - 10; },
+         "larger than the update feed says", true},
+        {"shorter than the feed says", [](Offer& o) { o.length = o.archive.size() + 10; }, "but the update feed says",
+         true},
         {"cut short in transfer",
          [](Offer& o) {
              o.answer = Response{.body = o.archive.substr(0, o.archive.size() / 2),
@@ -391,27 +401,41 @@ TEST_F(SPUUpdaterTest, ARefusedUpdateLeavesTheApplicationAsItWas) {
              o.answer = Response{.status = 302, .headers = {{"Location", plain.url("/Lumeno-2.tar.gz")}}};
          },
          "unsupported URL", true},
-        {"an archive at a plain HTTP address", [&](Offer& o) { o.url = plain.url("/Lumeno-2.tar.gz"); }, "not a secure (HTTPS) one"},
+        {"an archive at a plain HTTP address", [&](Offer& o) { o.url = plain.url("/Lumeno-2.tar.gz"); },
+         "not a secure (HTTPS) one"},
         {"a bad signature", [](Offer& o) { o.signature = key().sign(o.archive + "x"); }, "improperly signed"},
-        {"a signature of another key",
-         [](Offer& o) { o.signature = corvale::test::TestSigningKey().sign(o.archive); }, "improperly signed"},
+        {"a signature of another key", [](Offer& o) { o.signature = corvale::test::TestSigningKey().sign(o.archive); },
+         "improperly signed"},
         {"unsigned", [](Offer& o) { o.signature = "none"; }, "not signed"},
         {"no public key in the application", [](Offer&) {}, "no public key", false, false},
         {"no length in the feed", [](Offer& o) { o.length = 0; }, "no usable length"},
-        {"a name with ../", [&](Offer& o) { o.archive = with({Kind::file, "../evil", "x"}); }, "leaves its folder"},
+        {"a name with ../",
+         [&](Offer& o) {
+             o.archive = with({Kind::file, "../evil", "x"});
+         },
+         "leaves its folder"},
         {"an absolute name",
-         [&](Offer& o) { o.archive = with({Kind::file, (fs::temp_directory_path() / "corvale-evil").string(), "x"}); },
+         [&](Offer& o) {
+             o.archive = with({Kind::file, (fs::temp_directory_path() / "corvale-evil").string(), "x"});
+         },
          "absolute path"},
-        {"a link that leaves", [&](Offer& o) { o.archive = with({Kind::symlink, "Lumeno.app/evil", "../../../.."}); },
+        {"a link that leaves",
+         [&](Offer& o) {
+             o.archive = with({Kind::symlink, "Lumeno.app/evil", "../../../.."});
+         },
          "leads outside"},
         {"another application",
          [](Offer& o) { o.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.example.Other", "2", "2.0")); },
          "for another application"},
         {"a lower version than the feed says",
-         [](Offer& o) { o.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.torvane.Lumeno", "0.9", "0.9")); },
+         [](Offer& o) {
+             o.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.torvane.Lumeno", "0.9", "0.9"));
+         },
          "not a newer version"},
         {"no application inside",
-         [](Offer& o) { o.archive = makeArchive(ArchiveFormat::tarGz, {{Kind::file, "README", "hello"}}); },
+         [](Offer& o) {
+             o.archive = makeArchive(ArchiveFormat::tarGz, {{Kind::file, "README", "hello"}});
+         },
          "does not hold an application"},
     };
     for (const auto& c : cases) {

@@ -25,8 +25,8 @@ std::string feed(const std::string& items, const std::string& prefix = "sparkle"
 // attributes.
 std::string item(const std::string& version, const std::string& extra = "", const std::string& enclosure = "",
                  const std::string& p = "sparkle") {
-    return "<item><title>Version " + version + "</title><" + p + ":version>" + version + "</" + p + ":version>" + extra +
-           "<enclosure url=\"https://example.invalid/Lumeno-" + version +
+    return "<item><title>Version " + version + "</title><" + p + ":version>" + version + "</" + p + ":version>" +
+           extra + "<enclosure url=\"https://example.invalid/Lumeno-" + version +
            ".tar.gz\" length=\"100\" type=\"application/octet-stream\" " + enclosure + "/></item>";
 }
 
@@ -90,7 +90,8 @@ TEST(SUAppcast, TheNamespaceCountsNotThePrefix) {
         {"the usual prefix", feed(item("2")), {"2"}},
         {"another prefix", feed(item("2", "", "", "su"), "su"), {"2"}},
         {"bound on the item itself",
-         feed("<item xmlns:u=\"" + sparkleURI + "\"><u:version>3</u:version><enclosure url=\"https://e.invalid/x\"/></item>"),
+         feed("<item xmlns:u=\"" + sparkleURI +
+              "\"><u:version>3</u:version><enclosure url=\"https://e.invalid/x\"/></item>"),
          {"3"}},
         {"the usual prefix bound to another namespace",
          "<rss xmlns:sparkle=\"http://example.invalid/other\"><channel>" + item("2") + "</channel></rss>",

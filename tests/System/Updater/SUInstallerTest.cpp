@@ -25,7 +25,9 @@ protected:
         TempHome::SetUp();
         host_ = writeApp(home() / "Applications", appInfo("com.torvane.Lumeno", "10", "1.0"));
     }
-    std::shared_ptr<sys::Bundle> host() const { return sys::Bundle::at(sys::URL::fileURLWithPath(host_.string(), true)); }
+    std::shared_ptr<sys::Bundle> host() const {
+        return sys::Bundle::at(sys::URL::fileURLWithPath(host_.string(), true));
+    }
 
     fs::path host_;
 };
@@ -53,10 +55,16 @@ TEST_F(SUInstallerTest, OnlyANewerVersionOfThisApplicationPasses) {
         {"newer, same identifier", appInfo("com.torvane.Lumeno", "11", "1.1"), true, true},
         {"newer by the version order", appInfo("com.torvane.Lumeno", "10.1", "1.0.1"), true, true},
         {"another identifier", appInfo("com.example.Other", "11", "1.1"), true, false},
-        {"no identifier", std::string("<key>CFBundleVersion</key><string>11</string><key>CFBundleExecutable</key><string>Lumeno</string>"), true, false},
+        {"no identifier",
+         std::string(
+             "<key>CFBundleVersion</key><string>11</string><key>CFBundleExecutable</key><string>Lumeno</string>"),
+         true, false},
         {"the same version", appInfo("com.torvane.Lumeno", "10", "1.0"), true, false},
         {"a lower version", appInfo("com.torvane.Lumeno", "9", "0.9"), true, false},
-        {"no version", corvale::test::bundleIdentifierEntry("com.torvane.Lumeno") + "<key>CFBundleExecutable</key><string>Lumeno</string>", true, false},
+        {"no version",
+         corvale::test::bundleIdentifierEntry("com.torvane.Lumeno") +
+             "<key>CFBundleExecutable</key><string>Lumeno</string>",
+         true, false},
         {"a program that cannot run", appInfo("com.torvane.Lumeno", "11", "1.1"), false, false},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,8 @@ TEST(SUSignatureVerifier, OnlyTheKeysSignatureOverTheseBytesHolds) {
         {"a key that is no base64", archive, signature, "not*base64", Result::noPublicKey},
         {"a key of the wrong length", archive, signature, "AAAA", Result::noPublicKey},
         {"no signature", archive, "", key.publicKeyBase64(), Result::noSignature},
-        {"a signature of the wrong length", archive, signature.substr(0, 44), key.publicKeyBase64(), Result::noSignature},
+        {"a signature of the wrong length", archive, signature.substr(0, 44), key.publicKeyBase64(),
+         Result::noSignature},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SUSignatureVerifier::verify(c.bytes.data(), c.bytes.size(), c.signature, c.publicKey), c.expected)

@@ -48,7 +48,8 @@ TEST_F(SUUnarchiverTest, UnpacksEachFormatWithModesLinksAndTimes) {
         auto entries = corvale::test::appEntries("com.torvane.Lumeno", "2", "2.0");
         entries.push_back({Kind::file, "Lumeno.app/Contents/Resources/setuid", "x", 04755});
         if (format != ArchiveFormat::zip)
-            entries.push_back({Kind::hardlink, "Lumeno.app/Contents/Resources/same.txt", "Lumeno.app/Contents/Resources/version.txt"});
+            entries.push_back({Kind::hardlink, "Lumeno.app/Contents/Resources/same.txt",
+                               "Lumeno.app/Contents/Resources/version.txt"});
         entries.push_back({Kind::folder, "./Lumeno.app/Contents/Empty/", "", 0750});
         const auto error = unpack(corvale::test::makeArchive(format, entries));
         ASSERT_FALSE(error) << int(format) << ": " << error->localizedDescription();
@@ -82,11 +83,14 @@ TEST_F(SUUnarchiverTest, RefusesWhatWouldLeaveTheFolder) {
     const Case cases[] = {
         {"a name with ..", {{Kind::file, "../evil", "x"}}, "leaves its folder"},
         {"a name climbing out midway", {{Kind::file, "Lumeno.app/../../evil", "x"}}, "leaves its folder"},
-        {"an absolute name", {{Kind::file, (fs::temp_directory_path() / "corvale-evil").string(), "x"}}, "absolute path"},
+        {"an absolute name",
+         {{Kind::file, (fs::temp_directory_path() / "corvale-evil").string(), "x"}},
+         "absolute path"},
         {"a link to an absolute path", {{Kind::symlink, "evil", "/etc/passwd"}}, "leads outside"},
         {"a link climbing out", {{Kind::symlink, "a/evil", "../../evil"}}, "leads outside"},
         {"a link that climbs out through another link",
-         {{Kind::symlink, "here", "."}, {Kind::symlink, "evil", "here/.."}}, "leads outside"},
+         {{Kind::symlink, "here", "."}, {Kind::symlink, "evil", "here/.."}},
+         "leads outside"},
         {"writing through a link to a folder",
          {{Kind::folder, "inside"}, {Kind::symlink, "out", "inside"}, {Kind::file, "out/evil", "x"}},
          "through folders only"},
