@@ -30,6 +30,12 @@ Error refusal(const std::string& reason) {
     return detail::updaterError(SUUnarchivingError, "An error occurred while extracting the archive. " + reason);
 }
 
+// libarchive's words for its last error; it has none for some damage.
+std::string errorText(archive* reader) {
+    const char* text = archive_error_string(reader);
+    return text ? text : "unknown damage";
+}
+
 std::string joined(const Components& components) {
     std::string path;
     for (const auto& component : components) path += (path.empty() ? "" : "/") + component;
@@ -165,7 +171,7 @@ private:
             const int status = archive_read_data_block(reader, &block, &size, &offset);
             if (status == ARCHIVE_EOF) break;
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-                throw refusal("The archive is damaged at \"" + name + "\": " + archive_error_string(reader) + ".");
+                throw refusal("The archive is damaged at \"" + name + "\": " + errorText(reader) + ".");
             if (::lseek(out.get(), offset, SEEK_SET) < 0 || !writeAll(out.get(), block, size))
                 throw refusal(failure("write", name));
         }
@@ -217,7 +223,7 @@ void SUUnarchiver::unarchive(const void* bytes, std::size_t count, const std::st
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_zip(reader.get());
     if (archive_read_open_memory(reader.get(), bytes, count) != ARCHIVE_OK)
-        throw refusal(std::string("The archive cannot be read: ") + archive_error_string(reader.get()) + ".");
+        throw refusal("The archive cannot be read: " + errorText(reader.get()) + ".");
 
     Extraction extraction(folder);
     archive_entry* entry = nullptr;
@@ -225,7 +231,7 @@ void SUUnarchiver::unarchive(const void* bytes, std::size_t count, const std::st
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            throw refusal(std::string("The archive is damaged: ") + archive_error_string(reader.get()) + ".");
+            throw refusal("The archive is damaged: " + errorText(reader.get()) + ".");
         extraction.entry(reader.get(), entry);
     }
     extraction.finish();

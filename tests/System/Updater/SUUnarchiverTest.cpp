@@ -123,6 +123,9 @@ TEST_F(SUUnarchiverTest, RefusesWhatIsNoArchive) {
              {"garbage", std::string(4096, '\x7f')},
              {"empty", ""},
              {"cut short", whole.substr(0, whole.size() / 2)},
+             // Damage libarchive has no words for.
+             {"a zip the fuzzer made",
+              corvale::test::readFile(corvale::test::fixture("fuzz/UnarchiverFuzz/crash-damage-without-words.zip"))},
          }) {
         const auto error = unpack(bytes);
         ASSERT_TRUE(error) << label;
