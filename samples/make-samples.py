@@ -117,6 +117,54 @@ def png_bomb(width, height):
             + png_chunk(b"IEND", b""))
 
 
+def png_undecodable():
+    """59 bytes whose chunks and checksums are intact, but whose image data is a zlib header
+    and nothing else: it does not inflate to the one row the header implies."""
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+            + png_chunk(b"IDAT", b"\x78\x9c")
+            + png_chunk(b"IEND", b""))
+
+
+def webp_flat(width, height):
+    """A lossless WebP of one colour in a few bytes, whatever its size: no transform, no
+    colour cache, and a single symbol in each prefix code, so every pixel takes no bit."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> k) & 1 for k in range(count))
+
+    put(0x2F, 8)
+    put(width - 1, 14)
+    put(height - 1, 14)
+    put(0, 1)  # no alpha hint
+    put(0, 3)  # version 0
+    put(0, 1)  # no transform
+    put(0, 1)  # no colour cache
+    put(0, 1)  # no meta prefix codes
+    for symbol in (0, 0, 0, 255, 0):  # green, red, blue, alpha, distance
+        put(1, 1)  # a simple code
+        put(0, 1)  # of one symbol
+        if symbol < 2:
+            put(0, 1)
+            put(symbol, 1)
+        else:
+            put(1, 1)
+            put(symbol, 8)
+    bits.extend([0] * (-len(bits) % 8))
+    data = bytes(sum(bits[i + k] << k for k in range(8)) for i in range(0, len(bits), 8))
+    data += b"\0" * (len(data) % 2)
+    chunk = b"VP8L" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+def gif_flat(width, height):
+    """A GIF whose one frame fills a large screen from almost no data."""
+    return (b"GIF89a" + struct.pack("<HH", width, height) + bytes((0x80, 0, 0))
+            + bytes(6) + b"," + struct.pack("<HHHH", 0, 0, width, height) + b"\0"
+            + bytes((2, 2, 0x4C, 0x01, 0)) + b";")
+
+
 def bmp_bytes(rows, bits):
     height, width = len(rows), len(rows[0])
     if bits == 24:
@@ -231,6 +279,14 @@ def main():
         write(os.path.join(FIXTURES, "empty.png"), b"")
         write(os.path.join(FIXTURES, "bomb.png"), png_bomb(100000, 100000))
         write(os.path.join(FIXTURES, "bomb.gif"), gif_bomb())
+        # Hostile inputs that pass every header check: image data that does not inflate,
+        # pictures whose decoders would hold far more than their few bytes, and a photo
+        # whose EXIF a PNG encoder used to repeat.
+        write(os.path.join(FIXTURES, "undecodable.png"), png_undecodable())
+        write(os.path.join(FIXTURES, "flat.webp"), webp_flat(14000, 14000))
+        write(os.path.join(FIXTURES, "flat.gif"), gif_flat(12000, 12000))
+        write(os.path.join(FIXTURES, "exif.jpg"),
+              with_exif_orientation(converted(work, draw(1, 1, sunset), "e.jpg", "[Q=90]"), 6))
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ std::uint32_t NSImage::pixelsHigh() const { return source_->orientedPixelHeight(
 
 std::string NSImage::sourceType() const { return source_->typeIdentifier(); }
 ImageFormat NSImage::sourceFormat() const { return source_->format(); }
-const Data& NSImage::encodedData() const { return source_->data(); }
+Data NSImage::encodedData() const { return source_->data(); }
 
 std::shared_ptr<const Data> NSImage::pngData() const {
     // The original bytes when they are PNG already: nothing re-encoded, nothing lost.

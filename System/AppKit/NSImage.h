@@ -43,7 +43,7 @@ public:
     std::string sourceType() const;
     ImageFormat sourceFormat() const;
     // The original bytes, unchanged.
-    const Data& encodedData() const;
+    Data encodedData() const;
     const ImageSource& source() const { return *source_; }
 
     // PNG bytes, shared rather than copied: the original bytes when the source is PNG, else

@@ -72,22 +72,18 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count) {
     return ~crc;
 }
 
-TEST(NSImageTest, APngIsCheckedByItsChunksNotDecoded) {
+TEST(NSImageTest, APngWhoseImageDataDoesNotInflateIsNoImage) {
     // rgba.png's one IDAT holds 467 bytes at 41; zero them and give the chunk a right
-    // checksum: every chunk is whole, the compressed stream inside is not.
+    // checksum: every chunk is whole, the compressed stream inside is not. A receiving
+    // application would get a broken picture, so it is no image.
     Data png = fixtureData("rgba.png");
     std::uint8_t* bytes = png.mutableBytes();
     std::fill(bytes + 41, bytes + 41 + 467, 0);
     const std::uint32_t crc = crc32(bytes + 37, 467 + 4);
     for (int i = 0; i < 4; ++i) bytes[508 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-
-    // Taken without a decode, so it goes on the pasteboard as the very bytes it is...
-    auto image = NSImage::fromData(png);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(*image->pngData(), png);
-    // ...and anything that needs its pixels finds out.
-    EXPECT_FALSE(image->source().isValid());
-    EXPECT_FALSE(image->representation(sys::ImageFormat::jpeg));
+    EXPECT_FALSE(NSImage::fromData(png));
+    // 59 bytes: a zlib header where a row of pixels should be.
+    EXPECT_FALSE(NSImage::contentsOf(fixtureURL("undecodable.png")));
 }
 
 TEST(NSImageTest, PngDataOfAPngIsTheFileItself) {
@@ -132,10 +128,9 @@ TEST(NSImageTest, OffersPngAndItsOwnType) {
     EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), *jpeg->pngData());
     EXPECT_FALSE(jpeg->pasteboardPropertyList("public.tiff"));
 
-    // What the pasteboard writes from is the image's own bytes, not a copy.
-    EXPECT_EQ(jpeg->pasteboardData("public.png"), jpeg->pngData());
-    EXPECT_EQ(jpeg->pasteboardData("public.jpeg"), jpeg->source().sharedData());
-    EXPECT_EQ(png->pasteboardData("public.png"), png->source().sharedData());
+    EXPECT_EQ(*jpeg->pasteboardData("public.png"), *jpeg->pngData());
+    EXPECT_EQ(*jpeg->pasteboardData("public.jpeg"), fixtureData("photo.jpg"));
+    EXPECT_EQ(*png->pasteboardData("public.png"), fixtureData("rgba.png"));
     EXPECT_FALSE(jpeg->pasteboardData("public.tiff"));
 }
 
