@@ -97,6 +97,25 @@ def png_bytes(rows, alpha=True):
             + png_chunk(b"IEND", b""))
 
 
+def png_interlaced(rows):
+    """RGBA rows as an Adam7-interlaced PNG: seven passes, each its own run of filtered rows."""
+    height, width = len(rows), len(rows[0])
+    passes = [(0, 8, 0, 8), (4, 8, 0, 8), (0, 4, 4, 8), (2, 4, 0, 4), (0, 2, 2, 4), (1, 2, 0, 2), (0, 1, 1, 2)]
+    raw = bytearray()
+    for x0, dx, y0, dy in passes:
+        columns = range(x0, width, dx)
+        if not columns:
+            continue  # a pass without columns has no rows at all
+        for y in range(y0, height, dy):
+            raw.append(0)
+            for x in columns:
+                raw += bytes(rows[y][x])
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 1))
+            + png_chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + png_chunk(b"IEND", b""))
+
+
 def png_grey16(width, height):
     raw = bytearray()
     for y in range(height):
@@ -249,6 +268,7 @@ def main():
         small = draw(24, 16, gradient_with_disc)
         write(os.path.join(FIXTURES, "rgba.png"), png_bytes(small))
         write(os.path.join(FIXTURES, "grey16.png"), png_grey16(24, 16))
+        write(os.path.join(FIXTURES, "interlaced.png"), png_interlaced(draw(13, 11, gradient_with_disc)))
         photo = converted(work, small, "p.jpg", "[Q=85]")
         write(os.path.join(FIXTURES, "photo.jpg"), photo)
         write(os.path.join(FIXTURES, "rotated.jpg"), with_exif_orientation(photo, 6))

@@ -18,6 +18,8 @@ namespace {
 
 // Large enough that a read costs little per byte, small enough to be no copy of the file.
 constexpr std::size_t kScanBlock = std::size_t{1} << 20;
+// What a short read (a header) fetches at once.
+constexpr std::size_t kTakeBlock = std::size_t{64} << 10;
 
 std::string fileName(const std::string& path) {
     auto slash = path.rfind('/');
@@ -125,8 +127,12 @@ void EncodedBytes::Reader::skip(std::uint64_t length) {
 }
 
 void EncodedBytes::Reader::fill(std::uint64_t from, std::size_t length) {
-    if (block_.size() < length) block_.resize(std::max(length, kScanBlock));
-    auto* out = block_.data();
+    if (blockSize_ < length) {
+        // Left uninitialised: every byte is read into before it is looked at.
+        block_.reset(new std::uint8_t[length]);
+        blockSize_ = length;
+    }
+    auto* out = block_.get();
     std::uint64_t at = from;
     std::size_t left = length;
     while (left > 0) {
@@ -151,8 +157,8 @@ const std::uint8_t* EncodedBytes::Reader::take(std::size_t length) {
     position_ += length;
     if (bytes_.inMemory_) return bytes_.memory_ + at;
     if (at < blockStart_ || at + length > blockStart_ + blockLength_)
-        fill(at, static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.count_ - at, std::max(length, kScanBlock))));
-    return block_.data() + (at - blockStart_);
+        fill(at, static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.count_ - at, std::max(length, kTakeBlock))));
+    return block_.get() + (at - blockStart_);
 }
 
 void EncodedBytes::Reader::stream(std::uint64_t length,
@@ -166,12 +172,14 @@ void EncodedBytes::Reader::stream(std::uint64_t length,
         } else if (position_ >= blockStart_ && position_ < blockStart_ + blockLength_) {
             // What the block already holds first, then whole blocks.
             const std::size_t held = std::min<std::size_t>(n, blockStart_ + blockLength_ - position_);
-            piece(block_.data() + (position_ - blockStart_), held);
+            piece(block_.get() + (position_ - blockStart_), held);
             position_ += held;
             length -= held;
             continue;
         } else {
-            piece(take(n), n);
+            fill(position_, n);
+            piece(block_.get(), n);
+            position_ += n;
         }
         length -= n;
     }

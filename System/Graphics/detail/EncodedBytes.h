@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "System/Foundation/Data.h"
 
@@ -65,7 +64,8 @@ public:
         const EncodedBytes& bytes_;
         int fd_ = -1;
         std::uint64_t position_ = 0;
-        std::vector<std::uint8_t> block_;
+        std::unique_ptr<std::uint8_t[]> block_;
+        std::size_t blockSize_ = 0;
         std::uint64_t blockStart_ = 0;
         std::size_t blockLength_ = 0;
     };

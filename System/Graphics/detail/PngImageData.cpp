@@ -62,11 +62,12 @@ PngImageData::PngImageData(std::uint32_t width, std::uint32_t height, int bitDep
         const std::uint64_t columns = span(width, pass.x0, pass.dx), rows = span(height, pass.y0, pass.dy);
         if (columns && rows) expected_ += rows * (1 + (columns * static_cast<std::uint64_t>(bitsPerPixel_) + 7) / 8);
     }
-    state_ = std::make_unique<inflate_state>();
+    // Both are filled before use: no need to clear them first.
+    state_.reset(new inflate_state);
     isal_inflate_init(state_.get());
     // The zlib wrapper is read and its Adler-32 checksum checked at the end.
     state_->crc_flag = ISAL_ZLIB;
-    window_ = std::make_unique<std::uint8_t[]>(kWindow);
+    window_.reset(new std::uint8_t[kWindow]);
     pass_ = -1;
     startPass();
 }

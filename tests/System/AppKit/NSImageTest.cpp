@@ -6,6 +6,7 @@
 
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageSource.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -62,16 +63,6 @@ TEST(NSImageTest, APngWithADamagedByteIsNoImage) {
     EXPECT_FALSE(NSImage::fromData(png));
 }
 
-// CRC-32 as PNG uses it, to forge a chunk whose checksum is right.
-std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count) {
-    std::uint32_t crc = 0xffffffffu;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 TEST(NSImageTest, APngWhoseImageDataDoesNotInflateIsNoImage) {
     // rgba.png's one IDAT holds 467 bytes at 41; zero them and give the chunk a right
     // checksum: every chunk is whole, the compressed stream inside is not. A receiving
@@ -79,7 +70,7 @@ TEST(NSImageTest, APngWhoseImageDataDoesNotInflateIsNoImage) {
     Data png = fixtureData("rgba.png");
     std::uint8_t* bytes = png.mutableBytes();
     std::fill(bytes + 41, bytes + 41 + 467, 0);
-    const std::uint32_t crc = crc32(bytes + 37, 467 + 4);
+    const std::uint32_t crc = corvale::test::pngCrc(std::string(reinterpret_cast<const char*>(bytes) + 37, 467 + 4));
     for (int i = 0; i < 4; ++i) bytes[508 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(NSImage::fromData(png));
     // 59 bytes: a zlib header where a row of pixels should be.

@@ -64,6 +64,7 @@ const std::map<std::string, Format> kFixtures = {
     {"Graphics/flat.gif", ImageFormat::gif},
     {"Graphics/flat.webp", ImageFormat::webp},
     {"Graphics/grey16.png", ImageFormat::png},
+    {"Graphics/interlaced.png", ImageFormat::png},
     {"Graphics/page.tif", ImageFormat::tiff},
     {"Graphics/photo.heic", ImageFormat::heic},
     {"Graphics/photo.jpg", ImageFormat::jpeg},
