@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/PropertyListSupport.h"
+#include "System/Foundation/StringUnicode.h"
 #include "System/Foundation/URL.h"
 
 namespace sys {
@@ -56,10 +59,62 @@ bool splitDate(const Date& date, std::int32_t& seconds, std::int32_t& micros) {
     return true;
 }
 
-Node toNode(const PropertyList& value, const std::string& where) {
+// Why text cannot be kept as a string of a list, or nullopt when it can: the binary format
+// holds text as UTF-16 and XML is UTF-8, so other bytes would be cut off or garble the file,
+// and the library ends text at a NUL. `noun` names the text ("string", "key").
+std::optional<std::string> textProblem(std::string_view text, const char* noun) {
+    if (text.find('\0') != std::string_view::npos)
+        return std::string("a ") + noun + " holds a NUL character";
+    if (!isValidUTF8(text)) return std::string("a ") + noun + " is not valid UTF-8 text";
+    return std::nullopt;
+}
+
+std::string tooDeep() {
+    return "arrays and dictionaries nest deeper than " + std::to_string(PropertyList::maxDepth) +
+           " levels";
+}
+
+// Throws when the stored formats cannot carry the value or anything in it, so that nothing
+// is ever written shortened or unreadable. `level`: how many arrays and dictionaries hold it.
+void checkStorable(const PropertyList& value, const std::string& where, std::size_t level) {
+    auto fail = [&](const std::string& problem) {
+        return invalidError(problem + " (at " + where + ")");
+    };
     switch (value.type()) {
         case PropertyList::Type::null:
-            throw invalidError("a property list cannot hold a null value (at " + where + ")");
+            throw fail("a property list cannot hold a null value");
+        case PropertyList::Type::string:
+            if (auto problem = textProblem(*value.getIf<std::string>(), "string"))
+                throw fail(*problem);
+            return;
+        case PropertyList::Type::date: {
+            std::int32_t seconds = 0, micros = 0;
+            if (!splitDate(*value.getIf<Date>(), seconds, micros))
+                throw fail("a date lies outside the years 1933 to 2069");
+            return;
+        }
+        case PropertyList::Type::array: {
+            if (level >= PropertyList::maxDepth) throw fail(tooDeep());
+            const auto& items = *value.getIf<PlistArray>();
+            for (std::size_t i = 0; i < items.size(); ++i)
+                checkStorable(items[i], where + "[" + std::to_string(i) + "]", level + 1);
+            return;
+        }
+        case PropertyList::Type::dictionary:
+            if (level >= PropertyList::maxDepth) throw fail(tooDeep());
+            for (const auto& [key, item] : *value.getIf<PlistDictionary>()) {
+                if (auto problem = textProblem(key, "key")) throw fail(*problem);
+                checkStorable(item, where + "." + key, level + 1);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+// The library's tree of a value that checkStorable passed.
+Node toNode(const PropertyList& value) {
+    switch (value.type()) {
         case PropertyList::Type::boolean:
             return Node(plist_new_bool(*value.getIf<bool>() ? 1 : 0));
         case PropertyList::Type::integer:
@@ -67,85 +122,72 @@ Node toNode(const PropertyList& value, const std::string& where) {
             return Node(plist_new_uint(static_cast<std::uint64_t>(*value.getIf<std::int64_t>())));
         case PropertyList::Type::real:
             return Node(plist_new_real(*value.getIf<double>()));
-        case PropertyList::Type::string: {
-            const auto& s = *value.getIf<std::string>();
-            if (s.find('\0') != std::string::npos)
-                throw invalidError("a string holds a NUL character (at " + where + ")");
-            return Node(plist_new_string(s.c_str()));
-        }
+        case PropertyList::Type::string:
+            return Node(plist_new_string(value.getIf<std::string>()->c_str()));
         case PropertyList::Type::data: {
             const auto& d = *value.getIf<Data>();
             return Node(plist_new_data(reinterpret_cast<const char*>(d.bytes()), d.count()));
         }
         case PropertyList::Type::date: {
             std::int32_t seconds = 0, micros = 0;
-            if (!splitDate(*value.getIf<Date>(), seconds, micros))
-                throw invalidError("a date lies outside the years 1933 to 2069 (at " + where + ")");
+            splitDate(*value.getIf<Date>(), seconds, micros);
             return Node(plist_new_date(seconds, micros));
         }
         case PropertyList::Type::array: {
             Node array(plist_new_array());
-            const auto& items = *value.getIf<PlistArray>();
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                Node item = toNode(items[i], where + "[" + std::to_string(i) + "]");
-                plist_array_append_item(array.get(), item.release());
-            }
+            for (const auto& item : *value.getIf<PlistArray>())
+                plist_array_append_item(array.get(), toNode(item).release());
             return array;
         }
         case PropertyList::Type::dictionary: {
             Node dict(plist_new_dict());
-            for (const auto& [key, item] : *value.getIf<PlistDictionary>()) {
-                if (key.find('\0') != std::string::npos)
-                    throw invalidError("a key holds a NUL character (at " + where + ")");
-                Node child = toNode(item, where + "." + key);
-                plist_dict_set_item(dict.get(), key.c_str(), child.release());
-            }
+            for (const auto& [key, item] : *value.getIf<PlistDictionary>())
+                plist_dict_set_item(dict.get(), key.c_str(), toNode(item).release());
             return dict;
         }
+        case PropertyList::Type::null:
+            break;
     }
-    throw invalidError("unknown value (at " + where + ")");
+    throw invalidError("a property list cannot hold a null value");
 }
 
-std::uint64_t bigEndian(const std::uint8_t* p, unsigned size) {
-    std::uint64_t v = 0;
-    for (unsigned i = 0; i < size; ++i) v = (v << 8) | p[i];
-    return v;
+Data serialized(const PropertyList& value, void (*write)(plist_t, char**, std::uint32_t*),
+                void (*release)(char*), const char* name) {
+    value.validate();
+    Node root = toNode(value);
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    write(root.get(), &out, &length);
+    if (!out) throw invalidError(std::string("the ") + name + " writer failed");
+    Data data(out, length);
+    release(out);
+    return data;
 }
 
-// libplist aborts the process on a string that holds a NUL character, which a damaged
-// binary list can carry; such a list is found here first and refused like any other corrupt
-// one. Anything this scan cannot make sense of is left to the library's own checks.
-bool binaryStringHoldsNul(const std::uint8_t* p, std::size_t n) {
-    if (n < 8 + 32) return false;
-    const std::uint8_t* trailer = p + n - 32;
-    unsigned offsetSize = trailer[6];
-    std::uint64_t count = bigEndian(trailer + 8, 8);
-    std::uint64_t table = bigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table >= n || count > (n - table) / offsetSize)
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint64_t offset = bigEndian(p + table + i * offsetSize, offsetSize);
-        if (offset >= n) continue;
-        unsigned kind = p[offset] >> 4;  // 5: ASCII string, 6: UTF-16 string
-        if (kind != 5 && kind != 6) continue;
-        std::uint64_t length = p[offset] & 0x0F;
-        std::uint64_t start = offset + 1;
-        if (length == 0x0F) {
-            if (start >= n || (p[start] >> 4) != 1) continue;
-            unsigned size = 1u << (p[start] & 0x0F);
-            if (size > 8 || start + 1 + size > n) continue;
-            length = bigEndian(p + start + 1, size);
-            start += 1 + size;
-        }
-        if (length > n) continue;
-        std::uint64_t bytes = kind == 5 ? length : length * 2;
-        if (start + bytes > n) continue;
-        for (std::uint64_t k = 0; k < bytes; k += kind == 5 ? 1 : 2) {
-            if (p[start + k] == 0 && (kind == 5 || p[start + k + 1] == 0)) return true;
-        }
-    }
-    return false;
+// The seconds of a date node. The library keeps them as a double but hands them out as whole
+// seconds cut toward zero plus the size of the fraction in microseconds, cut too: a date
+// before 2001 would come out up to a second late (in its last second, after 2001), and any
+// date a microsecond early. Its binary form holds the double itself, so it is read there.
+double dateSeconds(plist_t node) {
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &out, &length);
+    std::unique_ptr<char, void (*)(char*)> guard(out, plist_to_bin_free);
+    // "bplist00", then the date object first: its marker and eight bytes of big-endian double.
+    if (!out || length < 17 || static_cast<std::uint8_t>(out[8]) != 0x33)
+        throw corruptError("unreadable date");
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<std::uint8_t>(out[9 + i]);
+    double seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    return seconds;
 }
+
+// The library's array and dictionary iterators are plain allocations.
+struct IteratorFree {
+    void* it;
+    ~IteratorFree() { std::free(it); }
+};
 
 std::string takeString(char* s) {
     std::string out = s ? s : "";
@@ -153,10 +195,9 @@ std::string takeString(char* s) {
     return out;
 }
 
-PropertyList fromNode(plist_t node, int depth) {
-    // Deeper nesting than any real list; refusing it keeps a hostile file from exhausting
-    // the stack.
-    if (depth > 512) throw corruptError("nesting too deep");
+// `level`: how many arrays and dictionaries hold the node. The bytes were scanned before the
+// library parsed them, so the depth test here only backs that scan up.
+PropertyList fromNode(plist_t node, std::size_t level) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             std::uint8_t b = 0;
@@ -180,11 +221,13 @@ PropertyList fromNode(plist_t node, int depth) {
         }
         case PLIST_STRING: {
             // By pointer and length: the copying getter aborts on a string holding a NUL, which
-            // a damaged binary list can.
+            // a damaged binary list can. Text that could not be written back is refused here,
+            // so a file read and written again never loses part of a string.
             std::uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PropertyList(text ? std::string(text, static_cast<std::size_t>(length))
-                                     : std::string());
+            std::string value = text ? std::string(text, static_cast<std::size_t>(length)) : "";
+            if (auto problem = textProblem(value, "string")) throw corruptError(*problem);
+            return PropertyList(std::move(value));
         }
         case PLIST_DATA: {
             std::uint64_t length = 0;
@@ -192,39 +235,49 @@ PropertyList fromNode(plist_t node, int depth) {
             return PropertyList(Data(bytes, bytes ? static_cast<std::size_t>(length) : 0));
         }
         case PLIST_DATE: {
+            // A date the writers could not write back would block every later write of the
+            // file it came from.
+            Date date = Date::fromTimeIntervalSinceReferenceDate(dateSeconds(node));
             std::int32_t seconds = 0, micros = 0;
-            plist_get_date_val(node, &seconds, &micros);
-            return PropertyList(Date::fromTimeIntervalSinceReferenceDate(seconds + micros / 1e6));
+            if (!splitDate(date, seconds, micros))
+                throw corruptError("a date outside the years 1933 to 2069");
+            return PropertyList(date);
         }
         case PLIST_ARRAY: {
+            if (level >= PropertyList::maxDepth) throw corruptError(tooDeep());
+            // By iterator: the library finds an element of a parsed binary array by index in
+            // time linear in the index, which made reading a long array quadratic.
             PlistArray items;
-            std::uint32_t n = plist_array_get_size(node);
-            items.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i) {
-                plist_t child = plist_array_get_item(node, i);
-                if (!child) throw corruptError("missing array element");
-                items.push_back(fromNode(child, depth + 1));
+            items.reserve(plist_array_get_size(node));
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            if (!it) throw corruptError("unreadable array");
+            IteratorFree guard{it};
+            for (;;) {
+                plist_t child = nullptr;
+                plist_array_next_item(node, it, &child);
+                if (!child) break;
+                items.push_back(fromNode(child, level + 1));
             }
             return PropertyList(std::move(items));
         }
         case PLIST_DICT: {
+            if (level >= PropertyList::maxDepth) throw corruptError(tooDeep());
             PlistDictionary dict;
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             if (!it) return PropertyList(std::move(dict));
-            struct IterFree {
-                plist_dict_iter it;
-                ~IterFree() { std::free(it); }
-            } guard{it};
+            IteratorFree guard{it};
             for (;;) {
                 char* key = nullptr;
                 plist_t child = nullptr;
                 plist_dict_next_item(node, it, &key, &child);
                 if (!key) break;
                 std::string name = takeString(key);
+                if (auto problem = textProblem(name, "key")) throw corruptError(*problem);
                 if (!child)
                     throw corruptError("dictionary key \u201c" + name + "\u201d has no value");
-                dict.insert_or_assign(std::move(name), fromNode(child, depth + 1));
+                dict.insert_or_assign(std::move(name), fromNode(child, level + 1));
             }
             return PropertyList(std::move(dict));
         }
@@ -304,8 +357,9 @@ PropertyList PropertyList::read(const Data& data, Format* format) {
     const auto* bytes = reinterpret_cast<const char*>(data.bytes());
     auto length = static_cast<std::uint32_t>(data.count());
     bool binary = plist_is_binary(bytes, length) != 0;
-    if (binary && binaryStringHoldsNul(data.bytes(), data.count()))
-        throw corruptError("a string holds a NUL character");
+    auto problem = binary ? detail::binaryPropertyListProblem(data.bytes(), data.count(), maxDepth)
+                          : detail::xmlPropertyListProblem(data.bytes(), data.count(), maxDepth);
+    if (problem) throw corruptError(*problem);
     plist_t raw = nullptr;
     if (binary)
         plist_from_bin(bytes, length, &raw);
@@ -322,54 +376,17 @@ PropertyList PropertyList::read(const Data& data, Format* format) {
 PropertyList PropertyList::contentsOf(const URL& url) { return read(Data::contentsOf(url)); }
 
 Data PropertyList::xmlData() const {
-    Node root = toNode(*this, "root");
-    char* out = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root.get(), &out, &length);
-    if (!out) throw invalidError("the XML writer failed");
-    Data data(out, length);
-    plist_to_xml_free(out);
-    return data;
+    return serialized(*this, plist_to_xml, plist_to_xml_free, "XML");
 }
 
 Data PropertyList::binaryData() const {
-    Node root = toNode(*this, "root");
-    char* out = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &out, &length);
-    if (!out) throw invalidError("the binary writer failed");
-    Data data(out, length);
-    plist_to_bin_free(out);
-    return data;
+    return serialized(*this, plist_to_bin, plist_to_bin_free, "binary");
 }
 
-void PropertyList::validate() const {
-    switch (type()) {
-        case Type::null:
-            throw invalidError("a property list cannot hold a null value");
-        case Type::string:
-            if (getIf<std::string>()->find('\0') != std::string::npos)
-                throw invalidError("a string holds a NUL character");
-            return;
-        case Type::date: {
-            std::int32_t s = 0, us = 0;
-            if (!splitDate(*getIf<Date>(), s, us))
-                throw invalidError("a date lies outside the years 1933 to 2069");
-            return;
-        }
-        case Type::array:
-            for (const auto& item : *getIf<PlistArray>()) item.validate();
-            return;
-        case Type::dictionary:
-            for (const auto& [key, item] : *getIf<PlistDictionary>()) {
-                if (key.find('\0') != std::string::npos)
-                    throw invalidError("a key holds a NUL character");
-                item.validate();
-            }
-            return;
-        default:
-            return;
-    }
+void PropertyList::validate() const { checkStorable(*this, "root", 0); }
+
+void PropertyList::validateKey(std::string_view key) {
+    if (auto problem = textProblem(key, "key")) throw invalidError(*problem);
 }
 
 std::string PropertyList::description() const {

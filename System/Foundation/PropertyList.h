@@ -86,20 +86,32 @@ public:
 
     bool operator==(const PropertyList&) const = default;
 
+    // How deep arrays and dictionaries may nest, in a stored list and in one to be written:
+    // far beyond any real list, and shallow enough that no reader exhausts its stack.
+    static constexpr std::size_t maxDepth = 512;
+
     // Parses a stored list, XML or binary (told apart by its first bytes). Throws sys::Error
-    // (NSCocoaErrorDomain, NSPropertyListReadCorruptError) when the bytes are not a list.
+    // (NSCocoaErrorDomain, NSPropertyListReadCorruptError) when the bytes are not a list, or
+    // not one the writers could write back: nested deeper than maxDepth, collections that
+    // contain themselves or expand (through shared objects) far beyond the file's size, text
+    // that is not UTF-8, or a date outside the writers' range. The bytes are scanned in linear
+    // time before any parsing.
     static PropertyList read(const Data& data, Format* format = nullptr);
     // Reads and parses a file: the file errors of Data::contentsOf, or the parse error above.
     static PropertyList contentsOf(const URL& url);
 
     // Serialises the value. Throws sys::Error (NSCocoaErrorDomain,
-    // NSPropertyListWriteInvalidError) when it holds something the formats cannot carry: a
-    // null, or a date the library cannot represent.
+    // NSPropertyListWriteInvalidError) when it holds something the formats cannot carry, so
+    // nothing is ever written shortened: a null, a string or key that is not UTF-8 text or
+    // holds a NUL (a file name in another encoding must be kept as Data), a date the library
+    // cannot represent, or nesting deeper than maxDepth.
     Data xmlData() const;
     Data binaryData() const;
     Data data(Format format) const { return format == Format::xml ? xmlData() : binaryData(); }
     // Throws the same error as the writers when they would; does nothing otherwise.
     void validate() const;
+    // Throws that error for a text that cannot be a dictionary key; does nothing otherwise.
+    static void validateKey(std::string_view key);
 
     // A short readable form for messages and test output.
     std::string description() const;

@@ -91,6 +91,19 @@ TEST_F(BookmarkManagerTest, SurvivesARelaunch) {
     EXPECT_EQ(nextRun.restoreURL(url), std::make_pair(std::optional(url), false));
 }
 
+// A bookmark is bytes, so a file name that is no UTF-8 text (legal on Linux) is kept whole.
+TEST_F(BookmarkManagerTest, AFileNameThatIsNoUTF8TextSurvivesARelaunchWhole) {
+    auto url = file("L\xf6we \xe9t\xe9.png");
+    ASSERT_TRUE(store.bookmarkUrl(url));
+    ASSERT_TRUE(sys::UserDefaults::standard().synchronize());
+    sys::UserDefaults::resetStandardUserDefaults();
+    BookmarkManager nextRun;
+    auto [restored, isStale] = nextRun.restoreURL(url);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->path(), (home() / "L\xf6we \xe9t\xe9.png").string());
+    EXPECT_FALSE(isStale);
+}
+
 TEST_F(BookmarkManagerTest, TheKeyDependsOnTheExactText) {
     fs::create_directories(home() / "Folder");
     auto withSlash = sys::URL::fileURLWithPath((home() / "Folder").string(), true);

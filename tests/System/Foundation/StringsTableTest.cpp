@@ -9,6 +9,7 @@
 #include "System/Foundation/PropertyList.h"
 #include "System/Foundation/URL.h"
 #include "System/Foundation/UserDefaults.h"
+#include "tests/support/PropertyListBytes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestBundle.h"
@@ -97,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"oddUTF16Length", utf16(u"\"a\" = \"b\";", false, true) + "x", {{"a", "b"}}, 1},
         ParseCase{"unclosedBrace", "{ \"a\" = \"b\";", {{"a", "b"}}, 1},
         ParseCase{"notADictionaryPropertyList",
-                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", {}, 1}),
+                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", {}, 1},
+        // Nesting that would exhaust the parser's stack is a fault of the whole list.
+        ParseCase{"deeplyNestedXMLPropertyList", corvale::test::nestedXMLArrays(180000, false),
+                  {}, 1},
+        ParseCase{"deeplyNestedBinaryPropertyList",
+                  corvale::test::nestedBinaryCollections(87500), {}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A resource folder with strings tables, in a fresh home.
