@@ -99,8 +99,9 @@ std::unique_ptr<RowSink> bmpWriter(ByteSink& sink) { return std::make_unique<Bmp
 
 // --- the table -----------------------------------------------------------------------------
 
-// Formats whose decoders hold the whole picture: WebP and HEIF decode it at once, GIF keeps
-// the frame it composes and the one before.
+// Formats whose decoders hold the whole picture, counted as measured: WebP and HEIF decode
+// it at once into a buffer of their own that libvips copies, GIF keeps the frame it composes
+// and the one before.
 const ImageFormatRow kRows[] = {
     {ImageFormat::png, "public.png", "PNG", looksLikePng, pngHeaderSize, readPngHeader, checkPng,
      "pngload", nullptr, 0, "pngsave", nullptr, true},
@@ -111,7 +112,7 @@ const ImageFormatRow kRows[] = {
     {ImageFormat::tiff, "public.tiff", "TIFF", sniffTiff, nullptr, nullptr, nullptr,
      "tiffload", nullptr, 0, "tiffsave", nullptr, true},
     {ImageFormat::webp, "org.webmproject.webp", "WebP", sniffWebp, nullptr, nullptr, nullptr,
-     "webpload", nullptr, 1, "webpsave", nullptr, false},
+     "webpload", nullptr, 2, "webpsave", nullptr, false},
     // libvips reads BMP only through a general-purpose converter, which stays blocked.
     {ImageFormat::bmp, "com.microsoft.bmp", "BMP", looksLikeBmp, nullptr, bmpHeader, checkBmp,
      nullptr, bmpRows, 0, nullptr, bmpWriter, false},
