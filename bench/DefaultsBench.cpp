@@ -7,25 +7,11 @@
 
 #include "System/Foundation/PropertyList.h"
 #include "System/Foundation/UserDefaults.h"
+#include "bench/ScratchHome.h"
 
 namespace {
 
-// Every run writes below a fresh temporary data home, never the user's, removed at exit.
-struct ScratchHome {
-    std::filesystem::path path;
-    ScratchHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "defaults-bench-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        path = pattern;
-    }
-    ~ScratchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-void scratchHome() { static ScratchHome home; }
+void scratchHome() { corvale::bench::scratchHome("defaults-bench"); }
 
 sys::PlistDictionary manyKeys(int count) {
     sys::PlistDictionary values;

@@ -12,6 +12,8 @@ packages=(
   libisal-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # window queries in the X server tests; the first-window benchmark watches the server itself
+  x11-utils libxcb1-dev
   # the log, the updater
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev
   # fuzz targets and sanitizers

@@ -1,8 +1,5 @@
 #include "CorvaleKit/foundation/StringExt.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "System/Foundation/Base64.h"
 #include "System/Foundation/CharacterSet.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 #include "System/Foundation/NLTagger.h"
 #include "System/Foundation/NSRegularExpression.h"
 #include "System/Foundation/StringUnicode.h"
@@ -169,19 +167,6 @@ std::string deleteHttpsScheme(std::string_view text) {
 
 namespace {
 
-// The user's own home folder: HOME, else the password database.
-std::string userHomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return "";
-}
-
 bool continuesPathName(char c) {
     auto u = static_cast<unsigned char>(c);
     return u >= 0x80 || std::isalnum(u) || c == '.' || c == '_' || c == '-' || c == '~';
@@ -190,9 +175,9 @@ bool continuesPathName(char c) {
 }  // namespace
 
 std::string cutUserHomePath(std::string_view text) {
-    std::string home = userHomeFolder();
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    if (home.empty() || home == "/") return std::string(text);
+    // The user's real home, also when running in a container.
+    const std::string home = sys::realHomeDirectory();
+    if (home == "/") return std::string(text);
     // Only a whole path is abbreviated: "/home/al" must not turn "/home/alice" into "~ice",
     // nor "/data/home/al" into "/data~".
     std::string out;

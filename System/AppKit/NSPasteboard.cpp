@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <map>
 
+#include "System/AppKit/NSImage.h"
 #include "System/AppKit/PlatformIntegration.h"
+#include "System/Graphics/ImageFormat.h"
 
 namespace sys {
 
@@ -156,7 +158,16 @@ bool NSPasteboard::setString(const std::string& text, const std::string& type) {
 }
 
 std::optional<Data> NSPasteboard::dataForType(const std::string& type) const {
-    return guarded([&] { return backend_->dataForType(type); }, std::optional<Data>());
+    auto data = guarded([&] { return backend_->dataForType(type); }, std::optional<Data>());
+    if (data || type != NSPasteboardType::tiff) return data;
+    // TIFF is promised for every image: the first one present is converted.
+    for (const auto& present : types()) {
+        if (!imageFormatForTypeIdentifier(present)) continue;
+        auto bytes = guarded([&] { return backend_->dataForType(present); }, std::optional<Data>());
+        auto image = bytes ? NSImage::fromData(*bytes) : nullptr;
+        if (image) return image->representation(ImageFormat::tiff);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> NSPasteboard::stringForType(const std::string& type) const {
@@ -191,6 +202,19 @@ std::vector<std::shared_ptr<NSPasteboardItem>> NSPasteboard::pasteboardItems() c
     std::vector<std::shared_ptr<NSPasteboardItem>> items;
     for (auto& item : contents.items) items.push_back(std::make_shared<NSPasteboardItem>(std::move(item)));
     return items;
+}
+
+std::vector<URL> NSPasteboard::readURLs(bool fileURLsOnly) const {
+    std::vector<URL> urls;
+    for (const auto& item : pasteboardItems()) {
+        auto text = item->stringForType(NSPasteboardType::fileURL);
+        std::optional<URL> url = text ? URL::string(*text) : std::nullopt;
+        if (url && !url->isFileURL()) url.reset();
+        if (!url && !fileURLsOnly)
+            if (auto link = item->stringForType(NSPasteboardType::URL)) url = URL::string(*link);
+        if (url) urls.push_back(std::move(*url));
+    }
+    return urls;
 }
 
 }  // namespace sys

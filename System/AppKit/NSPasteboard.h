@@ -12,6 +12,7 @@
 #include "System/AppKit/PasteboardBackend.h"
 #include "System/Foundation/Data.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/URL.h"
 
 namespace sys {
 
@@ -50,12 +51,18 @@ public:
     bool setData(const Data& data, const std::string& type);
     bool setString(const std::string& text, const std::string& type = NSPasteboardType::string);
 
+    // The bytes of the first item holding `type`. "public.tiff" is also given for an image
+    // of another type (the first one on the pasteboard), converted, as the platform does.
     std::optional<Data> dataForType(const std::string& type) const;
     std::optional<std::string> stringForType(const std::string& type) const;
     // Every type of every item, first occurrence first.
     std::vector<std::string> types() const;
     std::optional<std::string> availableType(const std::vector<std::string>& types) const;
     std::vector<std::shared_ptr<NSPasteboardItem>> pasteboardItems() const;
+    // The URLs of the items, in order: an item's "public.file-url", else (unless
+    // `fileURLsOnly`) its "public.url"; items with neither, or with text that is no URL, are
+    // skipped.
+    std::vector<URL> readURLs(bool fileURLsOnly = false) const;
 
     // The last failure of the store, null when none.
     ErrorPtr lastError() const;

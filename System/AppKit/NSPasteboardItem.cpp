@@ -12,6 +12,18 @@ NSPasteboardObject::NSPasteboardObject(std::string text) {
     object_ = std::move(item);
 }
 
+NSPasteboardObject::NSPasteboardObject(const URL& url) {
+    auto item = std::make_shared<NSPasteboardItem>();
+    if (url.isFileURL()) {
+        item->setString(url.absoluteString(), NSPasteboardType::fileURL);
+        item->setString(url.path(), NSPasteboardType::string);
+    } else {
+        item->setString(url.absoluteString(), NSPasteboardType::URL);
+        item->setString(url.absoluteString(), NSPasteboardType::string);
+    }
+    object_ = std::move(item);
+}
+
 std::vector<std::string> NSPasteboardItem::types() const {
     std::vector<std::string> result;
     result.reserve(entries_.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "System/Foundation/Data.h"
+#include "System/Foundation/URL.h"
 
 namespace sys {
 
@@ -27,8 +28,9 @@ public:
     }
 };
 
-// One element of writeObjects(...): any writing object, or plain text (offered as
-// "public.utf8-plain-text").
+// One element of writeObjects(...): any writing object, plain text (offered as
+// "public.utf8-plain-text"), or a URL: a file URL as "public.file-url" with its path as
+// plain text, any other as "public.url" with its text as plain text.
 class NSPasteboardObject {
 public:
     template <class T>
@@ -37,6 +39,7 @@ public:
         : object_(std::move(object)) {}
     NSPasteboardObject(std::string text);  // NOLINT
     NSPasteboardObject(const char* text) : NSPasteboardObject(std::string(text)) {}  // NOLINT
+    NSPasteboardObject(const URL& url);  // NOLINT
 
     // Null for a null object pointer.
     const std::shared_ptr<const NSPasteboardWriting>& object() const { return object_; }

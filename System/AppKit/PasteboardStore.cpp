@@ -2,20 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileDescriptor.h"
+#include "System/Foundation/FileLock.h"
 #include "System/Foundation/FileSupport.h"
+#include "System/Foundation/SecureRandom.h"
 
 namespace sys {
 
@@ -24,41 +24,9 @@ namespace {
 constexpr const char* kManifest = "manifest.json";
 constexpr const char* kLockFile = "lock";
 constexpr const char* kItemPrefix = "item-";
-constexpr const char* kTempPrefix = ".manifest-";
+// Temporary manifests as earlier versions named them, which a crashed writer may have left.
+constexpr const char* kOldTempPrefix = ".manifest-";
 constexpr std::size_t kMaxManifestBytes = std::size_t{16} << 20;
-
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 Error unsafeFolder(const std::string& path, const std::string& why) {
     return Error(NSCocoaErrorDomain, NSFileReadNoPermissionError,
@@ -75,14 +43,14 @@ Error damaged(const std::string& path, const std::string& why) {
 }
 
 // Opens (and, when asked, makes) a folder that only we may use: a real folder, not a link,
-// owned by us, closed to everyone else. An invalid Fd when it is missing and not to be made.
-Fd openPrivateFolder(int parentFd, const std::string& name, const std::string& path, bool create) {
+// owned by us, closed to everyone else. An invalid descriptor when it is missing and not to be made.
+FileDescriptor openPrivateFolder(int parentFd, const std::string& name, const std::string& path, bool create) {
     if (create && ::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST)
         throw Error::posix(errno, path);
-    int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor folder = FileDescriptor::openAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!folder) {
         const int err = errno;
-        if (err == ENOENT && !create) return Fd();
+        if (err == ENOENT && !create) return folder;
         struct stat st {};
         if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(st.st_mode)) throw unsafeFolder(path, "it is a symbolic link");
@@ -90,7 +58,6 @@ Fd openPrivateFolder(int parentFd, const std::string& name, const std::string& p
         }
         throw Error::posix(err, path);
     }
-    Fd folder(fd);
     struct stat st {};
     if (::fstat(folder.get(), &st) != 0) throw Error::posix(errno, path);
     if (st.st_uid != ::geteuid()) throw unsafeFolder(path, "it belongs to another user");
@@ -112,26 +79,6 @@ Data readAll(int fd, std::size_t expected, const std::string& path) {
         done += static_cast<std::size_t>(n);
     }
     return data;
-}
-
-std::string randomHex() {
-    unsigned char bytes[8];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error::posix(errno);
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
 }
 
 // Only names we make are ever opened, so a manifest edited by hand cannot point elsewhere.
@@ -163,16 +110,13 @@ class Session {
 public:
     Session(const std::filesystem::path& root, const std::string& folderName, bool write) {
         const std::string rootPath = root.string();
-        Fd rootFd = openPrivateFolder(AT_FDCWD, rootPath, rootPath, write);
+        FileDescriptor rootFd = openPrivateFolder(AT_FDCWD, rootPath, rootPath, write);
         if (!rootFd.valid()) return;
         path_ = (root / folderName).string();
         dir_ = openPrivateFolder(rootFd.get(), folderName, path_, write);
         if (!dir_.valid()) return;
-        lock_ = Fd(::openat(dir_.get(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!lock_.valid()) throw Error::posix(errno, path_ + "/" + kLockFile);
-        while (::flock(lock_.get(), write ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno != EINTR) throw Error::posix(errno, path_ + "/" + kLockFile);
-        }
+        lock_.emplace(dir_.get(), kLockFile, write ? FileLock::Kind::exclusive : FileLock::Kind::shared,
+                      path_ + "/" + kLockFile);
     }
 
     // False when the pasteboard was never written (reads then see it empty).
@@ -182,7 +126,7 @@ public:
         Manifest manifest;
         if (!exists()) return manifest;
         const std::string path = path_ + "/" + kManifest;
-        Fd fd(::openat(dir_.get(), kManifest, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), kManifest, O_RDONLY | O_NOFOLLOW);
         if (!fd.valid()) {
             if (errno == ENOENT) return manifest;
             throw Error::posix(errno, path);
@@ -219,7 +163,7 @@ public:
 
     Data readItem(const StoredEntry& entry) const {
         const std::string path = path_ + "/" + entry.file;
-        Fd fd(::openat(dir_.get(), entry.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), entry.file, O_RDONLY | O_NOFOLLOW);
         if (!fd.valid()) {
             if (errno == ENOENT) throw damaged(path, "the file is missing");
             throw Error::posix(errno, path);
@@ -245,7 +189,7 @@ public:
                 for (auto& entry : item)
                     if (entry.pending) {
                         entry.file = std::string(kItemPrefix) + std::to_string(manifest.changeCount) +
-                                     "-" + randomHex();
+                                     "-" + SecureRandom::hex(8);
                         entry.size = entry.pending->count();
                         writeNewFile(entry.file, *entry.pending);
                         created.push_back(entry.file);
@@ -267,12 +211,9 @@ public:
                 }
                 json["items"].push_back({{"entries", std::move(entries)}});
             }
-            const std::string temp = std::string(kTempPrefix) + randomHex() + ".tmp";
-            created.push_back(temp);
-            writeNewFile(temp, Data::fromString(json.dump()));
-            if (::renameat(dir_.get(), temp.c_str(), dir_.get(), kManifest) != 0)
-                throw Error::posix(errno, path_ + "/" + kManifest);
-            created.pop_back();
+            const std::string text = json.dump();
+            replaceFileAtomically(dir_.get(), kManifest, text.data(), text.size(), 0600, Durability::none,
+                                  path_ + "/" + kManifest);
         } catch (...) {
             // The old manifest still stands; only what this change wrote goes away.
             for (const auto& name : created) ::unlinkat(dir_.get(), name.c_str(), 0);
@@ -284,11 +225,10 @@ public:
 private:
     void writeNewFile(const std::string& name, const Data& data) {
         const std::string path = path_ + "/" + name;
-        Fd fd(::openat(dir_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.valid()) throw Error::posix(errno, path);
+        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (!fd) throw Error::posix(errno, path);
         if (!sys::writeAll(fd.get(), data.bytes(), data.count())) throw Error::posix(errno, path);
-        // close() is where some file systems report a failed write.
-        if (::close(fd.release()) != 0) throw Error::posix(errno, path);
+        if (!fd.close()) throw Error::posix(errno, path);
     }
 
     void removeUnreferenced(const Manifest& manifest) {
@@ -304,11 +244,13 @@ private:
             return;
         }
         std::vector<std::string> stale;
+        const std::string tempPrefix = temporaryFilePrefix(kManifest);
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
             // Readers hold the shared lock while they read, and we hold the exclusive one:
             // no one can be reading these, and any temporary file is a crashed writer's.
-            if ((name.rfind(kItemPrefix, 0) == 0 && !keep.count(name)) || name.rfind(kTempPrefix, 0) == 0)
+            if ((name.rfind(kItemPrefix, 0) == 0 && !keep.count(name)) || name.rfind(tempPrefix, 0) == 0 ||
+                name.rfind(kOldTempPrefix, 0) == 0)
                 stale.push_back(std::move(name));
         }
         ::closedir(dir);
@@ -316,8 +258,8 @@ private:
     }
 
     std::string path_;
-    Fd dir_;
-    Fd lock_;
+    FileDescriptor dir_;
+    std::optional<FileLock> lock_;
 };
 
 std::vector<StoredEntry> toStored(const NSPasteboardItem& item) {
@@ -339,9 +281,7 @@ PasteboardStore::PasteboardStore(std::string name, std::filesystem::path root)
     : name_(std::move(name)), root_(std::move(root)) {}
 
 std::filesystem::path PasteboardStore::defaultRoot() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // The base directory specification says to ignore a relative path.
-    if (runtime && runtime[0] == '/') return std::filesystem::path(runtime) / "corvale-pasteboard";
+    if (auto runtime = xdgRuntimeDirectory()) return std::filesystem::path(*runtime) / "corvale-pasteboard";
     return std::filesystem::path("/tmp") / ("corvale-pasteboard-" + std::to_string(::geteuid()));
 }
 

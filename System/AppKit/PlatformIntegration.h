@@ -1,10 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "System/AppKit/AppearanceSource.h"
+#include "System/AppKit/FileViewerBackend.h"
+#include "System/AppKit/NotificationBackend.h"
 #include "System/AppKit/PasteboardBackend.h"
+#include "System/AppKit/PowerAssertionBackend.h"
 #include "System/AppKit/Responder.h"
+#include "System/AppKit/WindowingBackend.h"
+#include "System/AppKit/SettingsPageHandler.h"
 #include "System/AppKit/WorkspaceBackend.h"
 
 namespace sys {
@@ -28,6 +35,18 @@ public:
     virtual std::shared_ptr<PasteboardBackend> createPasteboardBackend(const std::string& name) = 0;
     virtual std::shared_ptr<WorkspaceBackend> workspace() = 0;
     virtual std::shared_ptr<Responder> responder() = 0;
+    // Windows, screens and the main loop; by default windows without a display (one
+    // backend per integration, made at the first call).
+    virtual std::shared_ptr<WindowingBackend> windowing();
+
+    // The desktop's services. By default each answers as a process without a desktop does
+    // (HeadlessServices): an integration overrides what its desktop offers.
+    virtual std::shared_ptr<NotificationBackend> notifications();
+    virtual std::shared_ptr<PowerAssertionBackend> powerAssertions();
+    virtual std::shared_ptr<FileViewerBackend> fileViewer();
+    virtual std::shared_ptr<AppearanceSource> appearance();
+    // Where the platform's settings addresses go.
+    virtual std::shared_ptr<SettingsPageHandler> settingsPages();
 
     // The integration of this process: the installed one, else the one CORVALE_PLATFORM names
     // ("recording"; unset or anything else is headless), made at the first call.
@@ -35,6 +54,10 @@ public:
     // Makes `integration` the process's own from now on. Backends already handed out stay
     // with their owners (a pasteboard keeps its store).
     static void install(std::shared_ptr<PlatformIntegration> integration);
+
+private:
+    std::mutex defaultsMutex_;
+    std::shared_ptr<WindowingBackend> headlessWindowing_;
 };
 
 }  // namespace sys

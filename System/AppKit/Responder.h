@@ -22,6 +22,8 @@ struct AlertRequest {
     std::string appearance;
     // A one-line text field as accessory view, holding this text at the start.
     std::optional<std::string> textField;
+    // The window a sheet is attached to (NSWindow::windowNumber()); 0 for none.
+    long windowNumber = 0;
 };
 
 struct AlertAnswer {
@@ -47,6 +49,10 @@ struct PanelRequest {
     std::vector<std::string> allowedContentTypes;
     std::string directory;          // absolute path to start in; empty for the desktop's choice
     std::string nameFieldValue;     // proposed name of a save panel
+    AlertRequest::Presentation presentation = AlertRequest::Presentation::applicationModal;
+    long windowNumber = 0;          // the window a sheet is attached to
+    bool floating = false;          // kept above the other windows
+    bool showsTagField = false;
 };
 
 struct PanelAnswer {

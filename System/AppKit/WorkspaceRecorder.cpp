@@ -14,6 +14,17 @@ bool WorkspaceRecorder::open(const URL& url) {
     return answer_;
 }
 
+bool WorkspaceRecorder::launchApplication(const ProcessLaunch& launch) {
+    std::lock_guard lock(mutex_);
+    launched_.push_back(launch);
+    return answer_;
+}
+
+std::vector<ProcessLaunch> WorkspaceRecorder::launchedApplications() const {
+    std::lock_guard lock(mutex_);
+    return launched_;
+}
+
 std::vector<URL> WorkspaceRecorder::openedURLs() const {
     std::lock_guard lock(mutex_);
     return opened_;
@@ -22,6 +33,7 @@ std::vector<URL> WorkspaceRecorder::openedURLs() const {
 void WorkspaceRecorder::clear() {
     std::lock_guard lock(mutex_);
     opened_.clear();
+    launched_.clear();
 }
 
 void WorkspaceRecorder::setAnswer(bool answer) {

@@ -1,56 +1,20 @@
 #include "System/Foundation/Container.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys {
 
 namespace {
 
 bool isAbsolute(const char* path) { return path && path[0] == '/'; }
-
-// "$HOME/" and "$HOME" name the same folder; paths built on it must not differ.
-std::string trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-// Creates each missing folder of an absolute path, owner-only; existing ones are left as
-// they are. False (errno set) when one cannot be made.
-bool makeFolders(const std::string& path, mode_t mode) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-        errno = ENOTDIR;
-        return false;
-    }
-    std::size_t pos = 1;
-    for (;;) {
-        pos = path.find('/', pos);
-        std::string prefix = path.substr(0, pos);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
-        if (pos == std::string::npos) break;
-        ++pos;
-    }
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string dataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The base-directory rules say a relative value is to be ignored.
-    if (isAbsolute(xdg)) return trimmed(xdg);
-    return realHomeDirectory() + "/.local/share";
-}
 
 }  // namespace
 
@@ -62,29 +26,26 @@ URL containerDataURL(std::string_view bundleIdentifier) {
                     {{NSLocalizedDescriptionKey,
                       "\u201c" + id + "\u201d is not a valid bundle identifier for a container."}});
     }
-    std::string data = dataHome() + "/Containers/" + id + "/Data";
+    std::string data = xdgDataHome() + "/Containers/" + id + "/Data";
     struct stat st {};
     if (::stat(data.c_str(), &st) != 0) {
-        // A new container gets the folders an application finds in one.
-        if (makeFolders(data, 0700)) {
-            for (const char* sub : {"/Documents", "/Library", "/Library/Preferences",
-                                    "/Library/Caches", "/Library/Application Support", "/tmp"})
-                ::mkdir((data + sub).c_str(), 0700);
+        // A new container gets the folders an application finds in one. One that cannot be
+        // made is reported by whoever writes into it.
+        auto make = [](const std::string& folder) {
+            try {
+                makeFolders(folder, 0700);
+                return true;
+            } catch (const Error&) {
+                return false;
+            }
+        };
+        if (make(data)) {
+            for (const char* sub : {"/Documents", "/Library/Preferences", "/Library/Caches",
+                                    "/Library/Application Support", "/tmp"})
+                make(data + sub);
         }
     }
     return URL::fileURLWithPath(data, true);
-}
-
-std::string realHomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (isAbsolute(home)) return trimmed(home);
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-        isAbsolute(result->pw_dir))
-        return trimmed(result->pw_dir);
-    return "/";
 }
 
 std::string NSHomeDirectory() {

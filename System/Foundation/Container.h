@@ -19,9 +19,6 @@ URL containerDataURL(std::string_view bundleIdentifier);
 // user's real home when the main bundle has no identifier.
 std::string NSHomeDirectory();
 
-// The user's own home folder, outside any container ($HOME, else the password database).
-std::string realHomeDirectory();
-
 // The folder for temporary files ($TMPDIR when it is an absolute path, else /tmp), ending in
 // "/".
 std::string NSTemporaryDirectory();

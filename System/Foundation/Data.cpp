@@ -76,7 +76,7 @@ Data Data::contentsOf(const URL& url, std::size_t maxBytes) {
 void Data::write(const URL& url, WritingOptions options) const {
     const std::string path = url.path();
     if (options == WritingOptions::atomic) {
-        writeFileAtomically(path, bytes(), count());
+        replaceFileAtomically(path, bytes(), count(), 0644, Durability::durable);
         return;
     }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -87,40 +87,6 @@ void Data::write(const URL& url, WritingOptions options) const {
         throw writeError(err, path);
     }
     if (::close(fd) != 0) throw writeError(errno, path);
-}
-
-void writeFileAtomically(const std::string& path, const void* bytes, std::size_t count,
-                         unsigned mode) {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + name + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw writeError(errno, path);
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw writeError(err, path);
-    };
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail(errno);
-    if (!writeAll(fd, bytes, count)) fail(errno);
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw writeError(err, path);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw writeError(err, path);
-    }
-    // The rename itself is durable only once the folder is flushed.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 }  // namespace sys

@@ -50,9 +50,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// Atomic replacement of a file's contents (temporary file, fsync, rename, fsync of the
-// folder). `mode` is the permission of the new file. Throws sys::Error.
-void writeFileAtomically(const std::string& path, const void* bytes, std::size_t count,
-                         unsigned mode = 0644);
-
 }  // namespace sys

@@ -149,10 +149,7 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // Folders named in $XDG_CONFIG_HOME/user-dirs.dirs, e.g. XDG_DOWNLOAD_DIR="$HOME/Downloads".
 std::string userDir(const char* key, const char* fallback) {
     std::string home = realHomeDirectory();
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string file =
-        (config && config[0] == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
-    std::ifstream in(file);
+    std::ifstream in(xdgConfigHome() + "/user-dirs.dirs");
     std::string line;
     std::string prefix = std::string(key) + "=";
     while (std::getline(in, line)) {
@@ -169,12 +166,6 @@ std::string userDir(const char* key, const char* fallback) {
     return home + "/" + fallback;
 }
 
-std::string xdgDir(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/') return value;
-    return realHomeDirectory() + "/" + fallback;
-}
-
 std::optional<std::string> userDomainPath(SearchPathDirectory directory) {
     bool bundled = Bundle::main().bundleIdentifier().has_value();
     std::string home = NSHomeDirectory();
@@ -182,12 +173,12 @@ std::optional<std::string> userDomainPath(SearchPathDirectory directory) {
         case SearchPathDirectory::documentDirectory:
             return bundled ? home + "/Documents" : userDir("XDG_DOCUMENTS_DIR", "Documents");
         case SearchPathDirectory::libraryDirectory:
-            return bundled ? home + "/Library" : xdgDir("XDG_DATA_HOME", ".local/share");
+            return bundled ? home + "/Library" : xdgDataHome();
         case SearchPathDirectory::applicationSupportDirectory:
             return bundled ? home + "/Library/Application Support"
-                           : xdgDir("XDG_DATA_HOME", ".local/share");
+                           : xdgDataHome();
         case SearchPathDirectory::cachesDirectory:
-            return bundled ? home + "/Library/Caches" : xdgDir("XDG_CACHE_HOME", ".cache");
+            return bundled ? home + "/Library/Caches" : xdgCacheHome();
         // The user's own folders, as a sandboxed application reaches them through its container.
         case SearchPathDirectory::desktopDirectory:
             return userDir("XDG_DESKTOP_DIR", "Desktop");
@@ -202,7 +193,7 @@ std::optional<std::string> userDomainPath(SearchPathDirectory directory) {
         case SearchPathDirectory::applicationDirectory:
             return realHomeDirectory() + "/Applications";
         case SearchPathDirectory::trashDirectory:
-            return xdgDir("XDG_DATA_HOME", ".local/share") + "/Trash";
+            return xdgDataHome() + "/Trash";
         case SearchPathDirectory::userDirectory:
             return std::nullopt;
     }
@@ -247,33 +238,14 @@ bool FileManager::isDeletableFile(const std::string& path) const {
 void FileManager::createDirectory(const URL& url, bool withIntermediateDirectories,
                                   std::optional<unsigned> posixPermissions) const {
     const std::string path = url.path();
-    const mode_t mode = posixPermissions ? static_cast<mode_t>(*posixPermissions) : 0777;
-    auto makeOne = [&](const std::string& p) {
-        if (::mkdir(p.c_str(), mode) != 0) return false;
-        // mkdir's mode passes the umask; asked-for permissions are set exactly.
-        if (posixPermissions) ::chmod(p.c_str(), mode);
-        return true;
-    };
-    if (!withIntermediateDirectories) {
-        if (!makeOne(path)) throw fileError(errno, path, Op::write);
+    if (withIntermediateDirectories) {
+        makeFolders(path, posixPermissions);
         return;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
-        throw fileError(EEXIST, path, Op::write);
-    }
-    std::vector<std::string> missing;
-    for (std::string p = path; p != "/" && p != "."; p = parentPath(p)) {
-        if (::stat(p.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) throw fileError(ENOTDIR, p, Op::write);
-            break;
-        }
-        missing.push_back(p);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!makeOne(*it) && errno != EEXIST) throw fileError(errno, *it, Op::write);
-    }
+    const mode_t mode = posixPermissions ? static_cast<mode_t>(*posixPermissions) : 0777;
+    if (::mkdir(path.c_str(), mode) != 0) throw fileError(errno, path, Op::write);
+    // mkdir's mode passes the umask; asked-for permissions are set exactly.
+    if (posixPermissions) ::chmod(path.c_str(), mode);
 }
 
 bool FileManager::createFile(const std::string& path, const std::optional<Data>& contents,
@@ -287,7 +259,7 @@ bool FileManager::createFile(const std::string& path, const std::optional<Data>&
         if (posixPermissions) mode = *posixPermissions;
         const Data empty;
         const Data& bytes = contents ? *contents : empty;
-        writeFileAtomically(path, bytes.bytes(), bytes.count(), mode);
+        replaceFileAtomically(path, bytes.bytes(), bytes.count(), mode, Durability::durable);
         return true;
     } catch (const Error&) {
         return false;

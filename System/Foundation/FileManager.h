@@ -79,8 +79,8 @@ public:
     bool isDeletableFile(const std::string& path) const;
 
     // Without intermediate directories an existing item is an error; with them an existing
-    // folder is fine. `posixPermissions` applies to the folders created (default 0755 less
-    // the umask).
+    // folder is fine. `posixPermissions` applies to the folders created (default 0777 less
+    // the umask, as mkdir gives).
     void createDirectory(const URL& url, bool withIntermediateDirectories,
                          std::optional<unsigned> posixPermissions = std::nullopt) const;
     // Creates or replaces a file (atomically). False on failure, as the platform answers.

@@ -1,11 +1,55 @@
 #include "System/Foundation/FileSupport.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "System/Foundation/FileDescriptor.h"
+#include "System/Foundation/SecureRandom.h"
 
 namespace sys {
+
+namespace {
+
+// "/a/b/" and "/a/b" name the same folder; paths built on either must not differ.
+std::string trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string parentFolder(const std::string& path) {
+    std::string p = trimmed(path);
+    auto slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The variable's value when it is an absolute path; the base-directory rules say to ignore
+// a relative one.
+std::optional<std::string> absolutePathIn(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (!value || value[0] != '/') return std::nullopt;
+    return trimmed(value);
+}
+
+std::string baseFolder(const char* variable, const char* belowHome) {
+    if (auto value = absolutePathIn(variable)) return *value;
+    std::string home = realHomeDirectory();
+    return (home == "/" ? "" : home) + "/" + belowHome;
+}
+
+}  // namespace
 
 Error fileError(int err, const std::string& path, FileOperation operation) {
     long code;
@@ -73,5 +117,100 @@ bool readAll(int fd, Data& into) {
         into.append(buffer, static_cast<std::size_t>(n));
     }
 }
+
+void makeFolders(const std::string& path, std::optional<unsigned> mode) {
+    struct stat st {};
+    if (path.empty()) throw fileError(ENOENT, path, FileOperation::write);
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return;
+        throw fileError(EEXIST, path, FileOperation::write);
+    }
+    std::vector<std::string> missing;
+    for (std::string p = trimmed(path); p != "/" && p != "."; p = parentFolder(p)) {
+        if (::stat(p.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) throw fileError(ENOTDIR, p, FileOperation::write);
+            break;
+        }
+        missing.push_back(p);
+    }
+    const mode_t requested = mode ? static_cast<mode_t>(*mode) : 0777;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), requested) == 0) {
+            // mkdir narrows the mode by the umask; a mode asked for is set exactly.
+            if (mode && ::chmod(it->c_str(), requested) != 0)
+                throw fileError(errno, *it, FileOperation::write);
+        } else if (errno != EEXIST || !isFolder(*it)) {
+            // Only another process making the same folder meanwhile is no failure.
+            throw fileError(errno, *it, FileOperation::write);
+        }
+    }
+}
+
+std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
+void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
+                           std::size_t count, unsigned mode, Durability durability,
+                           const std::string& path) {
+    std::string temp;
+    FileDescriptor fd;
+    for (int attempt = 1; !fd; ++attempt) {
+        temp = temporaryFilePrefix(name) + SecureRandom::hex(6);
+        fd = FileDescriptor::openAt(folderFd, temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (!fd && (errno != EEXIST || attempt == 100))
+            throw fileError(errno, path, FileOperation::write);
+    }
+    auto failure = [&](int err) {
+        fd.reset();
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        return fileError(err, path, FileOperation::write);
+    };
+    const bool durable = durability == Durability::durable;
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw failure(errno);
+    if (!writeAll(fd.get(), bytes, count)) throw failure(errno);
+    if (durable && ::fsync(fd.get()) != 0) throw failure(errno);
+    if (!fd.close()) throw failure(errno);
+    if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) throw failure(errno);
+    if (durable) {
+        // The rename itself lasts only once the folder is flushed. A folder opened for
+        // lookups only cannot be flushed; it is opened again for that.
+        if (::fsync(folderFd) != 0 && errno == EBADF) {
+            FileDescriptor folder = FileDescriptor::openAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
+            if (folder) ::fsync(folder.get());
+        }
+    }
+}
+
+void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
+                           unsigned mode, Durability durability) {
+    auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Opened for reading, so a durable replacement can flush it; a folder that may be written
+    // but not listed is opened for lookups alone.
+    FileDescriptor folderFd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY);
+    if (!folderFd && errno == EACCES) folderFd = FileDescriptor::open(folder, O_PATH | O_DIRECTORY);
+    if (!folderFd) throw fileError(errno, path, FileOperation::write);
+    replaceFileAtomically(folderFd.get(), name, bytes, count, mode, durability, path);
+}
+
+std::string realHomeDirectory() {
+    if (auto home = absolutePathIn("HOME")) return *home;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
+        result->pw_dir && result->pw_dir[0] == '/')
+        return trimmed(result->pw_dir);
+    return "/";
+}
+
+std::string xdgDataHome() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::optional<std::string> xdgRuntimeDirectory() { return absolutePathIn("XDG_RUNTIME_DIR"); }
 
 }  // namespace sys

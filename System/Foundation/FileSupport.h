@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "System/Foundation/Data.h"
@@ -19,5 +20,42 @@ Error fileError(int errnoValue, const std::string& path, FileOperation operation
 bool writeAll(int fd, const void* bytes, std::size_t count);
 // Appends everything left to read from the descriptor; false (errno set) on failure.
 bool readAll(int fd, Data& into);
+
+// Makes the folder at `path` and every missing folder above it (mkdir -p). The folders it
+// makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as
+// mkdir gives. Folders that exist are left as they are. Throws fileError (write) naming the
+// folder that could not be made; a non-folder at `path` is reported as existing, one above
+// it as no such folder.
+void makeFolders(const std::string& path, std::optional<unsigned> mode);
+
+// Whether a replacement must survive a crash of the machine, or only be whole to readers.
+enum class Durability { none, durable };
+
+// Replaces the file at `path` with `count` bytes so that a reader sees the old contents or
+// the new, never a mixture: the bytes go to a temporary file in the same folder that is
+// renamed over the target. The new file gets `mode` exactly. Durable replacements flush the
+// file before the rename and the folder after it. On failure the target is left as it was,
+// the temporary file is removed, and fileError (write, `path`) is thrown.
+void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
+                           unsigned mode, Durability durability);
+// The same for the file `name` inside the open folder `folderFd`; `path` names it in errors.
+void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
+                           std::size_t count, unsigned mode, Durability durability,
+                           const std::string& path);
+// How the names of the temporary files of a replacement of `name` begin: a writer that
+// crashed midway leaves such a file behind.
+std::string temporaryFilePrefix(const std::string& name);
+
+// The user's own home folder, outside any container: $HOME when it is an absolute path,
+// else the password database's entry, else "/". Without a trailing "/".
+std::string realHomeDirectory();
+// The XDG base folders: the variable when it holds an absolute path, else the default below
+// the home. An empty or relative value is ignored, as the base-directory rules say.
+std::string xdgDataHome();    // $XDG_DATA_HOME, ~/.local/share
+std::string xdgConfigHome();  // $XDG_CONFIG_HOME, ~/.config
+std::string xdgCacheHome();   // $XDG_CACHE_HOME, ~/.cache
+// $XDG_RUNTIME_DIR under the same rule. The rules give it no default, so without one the
+// caller chooses its own fallback.
+std::optional<std::string> xdgRuntimeDirectory();
 
 }  // namespace sys

@@ -161,4 +161,10 @@ std::uint64_t ProcessInfo::physicalMemory() const {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
 }
 
+std::shared_ptr<ProcessActivity> ProcessInfo::beginActivity(std::uint64_t options, const std::string& reason) {
+    return ProcessActivity::begin(options, reason);
+}
+
+void ProcessInfo::endActivity(const std::shared_ptr<ProcessActivity>& activity) { ProcessActivity::end(activity); }
+
 }  // namespace sys

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "System/Foundation/ProcessActivity.h"
 
 namespace sys {
 
@@ -38,6 +41,11 @@ public:
     int processorCount() const;
     int activeProcessorCount() const;
     std::uint64_t physicalMemory() const;
+
+    // Declares work under way (options from ActivityOptions) until endActivity(); see
+    // ProcessActivity for what that keeps awake.
+    std::shared_ptr<ProcessActivity> beginActivity(std::uint64_t options, const std::string& reason);
+    void endActivity(const std::shared_ptr<ProcessActivity>& activity);
 };
 
 }  // namespace sys

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <vector>
+
 namespace sys {
 
 std::uint32_t SecureRandom::uniform(std::uint32_t upperBound) {
@@ -22,5 +24,18 @@ std::uint64_t SecureRandom::uniform64(std::uint64_t upperBound) {
 }
 
 void SecureRandom::fill(void* bytes, std::size_t count) { arc4random_buf(bytes, count); }
+
+std::string SecureRandom::hex(std::size_t byteCount) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::vector<unsigned char> bytes(byteCount);
+    arc4random_buf(bytes.data(), byteCount);
+    std::string text;
+    text.reserve(byteCount * 2);
+    for (unsigned char b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
+    return text;
+}
 
 }  // namespace sys

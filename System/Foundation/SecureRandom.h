@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sys {
 
@@ -14,6 +15,8 @@ public:
     // The same for a 64-bit bound.
     static std::uint64_t uniform64(std::uint64_t upperBound);
     static void fill(void* bytes, std::size_t count);
+    // `byteCount` random bytes as lower-case hexadecimal text, for names no one can guess.
+    static std::string hex(std::size_t byteCount);
 };
 
 }  // namespace sys

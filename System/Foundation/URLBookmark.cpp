@@ -1,10 +1,10 @@
 #include "System/Foundation/URLBookmark.h"
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,31 +49,6 @@ Error cocoaError(long code, std::string description, const std::string& path = {
 Error corruptBookmark() {
     return cocoaError(NSFileReadCorruptFileError,
                       "The bookmark data isn\u2019t in the correct format.");
-}
-
-std::string configHome() {
-    // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::string(home) + "/.config";
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
-        return std::string(pw->pw_dir) + "/.config";
-    throw cocoaError(NSFileReadUnknownError, "No home folder to keep the bookmark secret in.");
-}
-
-// mkdir -p; folders made here are private to the user.
-void makePrivateFolders(const std::string& path) {
-    std::string partial;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        auto next = path.find('/', pos + 1);
-        if (next == std::string::npos) next = path.size();
-        partial = path.substr(0, next);
-        pos = next;
-        if (partial.empty() || partial == "/") continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            throw Error::posix(errno, partial);
-    }
 }
 
 void fillRandom(std::uint8_t* bytes, std::size_t count) {
@@ -123,7 +98,7 @@ std::optional<Secret> readSecret(const std::string& path) {
 void createSecret(const std::string& path) {
     auto slash = path.rfind('/');
     std::string folder = path.substr(0, slash);
-    makePrivateFolders(folder);
+    makeFolders(folder, 0700);  // private to the user, as the secret is
     std::string temp = folder + "/.bookmark-secret.XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) throw Error::posix(errno, folder);
@@ -250,7 +225,7 @@ std::optional<std::string> accessKey(const URL& url) {
 
 }  // namespace
 
-std::string bookmarkSecretPath() { return configHome() + "/corvale/bookmark-secret"; }
+std::string bookmarkSecretPath() { return xdgConfigHome() + "/corvale/bookmark-secret"; }
 
 Data bookmarkData(const URL& url, BookmarkCreationOptions options) {
     if (!url.isFileURL())

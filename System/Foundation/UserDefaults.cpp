@@ -1,20 +1,12 @@
 #include "System/Foundation/UserDefaults.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -22,170 +14,13 @@
 
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Container.h"
+#include "System/Foundation/DefaultsStore.h"
 #include "System/Foundation/Error.h"
-#include "System/Foundation/FileSupport.h"
 #include "System/Foundation/ProcessInfo.h"
 
 namespace sys {
 
 namespace {
-
-// A key this process changed and has not yet written: a value, or nullopt for a removal.
-using Changes = std::map<std::string, std::optional<PropertyList>>;
-
-void applyChanges(PlistDictionary& values, const Changes& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value)
-            values.insert_or_assign(key, *value);
-        else
-            values.erase(key);
-    }
-}
-
-// What tells one version of the file from another: an atomic replacement always brings a
-// new inode, and an edit in place changes the size or the times.
-struct FileIdentity {
-    bool present = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec modified {};
-    struct timespec changed {};
-
-    static FileIdentity of(const struct stat& st) {
-        FileIdentity id;
-        id.present = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.size = st.st_size;
-        id.modified = st.st_mtim;
-        id.changed = st.st_ctim;
-        return id;
-    }
-    bool operator==(const FileIdentity& o) const {
-        if (present != o.present) return false;
-        if (!present) return true;
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-struct StoreRead {
-    enum class Status { missing, ok, corrupt, unreadable } status = Status::missing;
-    PlistDictionary values;
-    FileIdentity identity;
-    std::string problem;
-};
-
-StoreRead readStore(const std::string& path) {
-    StoreRead r;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return r;
-        r.status = StoreRead::Status::unreadable;
-        r.problem = std::strerror(errno);
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        r.status = StoreRead::Status::unreadable;
-        r.problem = std::strerror(errno);
-        ::close(fd);
-        return r;
-    }
-    r.identity = FileIdentity::of(st);
-    Data bytes;
-    if (!readAll(fd, bytes)) {
-        r.status = StoreRead::Status::unreadable;
-        r.problem = std::strerror(errno);
-        ::close(fd);
-        return r;
-    }
-    ::close(fd);
-    try {
-        auto plist = PropertyList::read(bytes);
-        if (auto dict = plist.getIf<PlistDictionary>()) {
-            r.values = std::move(*dict);
-            r.status = StoreRead::Status::ok;
-        } else {
-            r.status = StoreRead::Status::corrupt;
-            r.problem = "the list is not a dictionary";
-        }
-    } catch (const Error& e) {
-        r.status = StoreRead::Status::corrupt;
-        r.problem = e.localizedDescription();
-    }
-    return r;
-}
-
-// An exclusive lock on the domain's lock file, held while the file is read, merged and
-// replaced, so writers in different processes take turns.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
-    int error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    int error_ = 0;
-};
-
-bool makeFolders(const std::string& path) {
-    std::size_t pos = 1;
-    for (;;) {
-        pos = path.find('/', pos);
-        std::string prefix = path.substr(0, pos);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (pos == std::string::npos) return true;
-        ++pos;
-    }
-}
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Keeps an unreadable file for the user to inspect, under a name no later run reuses.
-void moveAside(const std::string& path, const std::string& problem) {
-    std::time_t now = std::time(nullptr);
-    struct tm utc {};
-    ::gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    std::string aside = path + ".corrupt-" + stamp;
-    struct stat st {};
-    for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n)
-        aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        std::fprintf(stderr,
-                     "UserDefaults: %s could not be read (%s); kept it as %s and began a new one\n",
-                     path.c_str(), problem.c_str(), aside.c_str());
-    } else {
-        std::fprintf(stderr, "UserDefaults: %s could not be read (%s) nor moved aside (%s)\n",
-                     path.c_str(), problem.c_str(), std::strerror(errno));
-    }
-}
 
 // NSString's integerValue: blanks, a sign, digits; stops at the first other character;
 // clamps on overflow.
@@ -235,21 +70,18 @@ std::string numberText(double value) {
 }  // namespace
 
 struct UserDefaults::State {
+    using Changes = DefaultsStore::Changes;
+
     std::mutex mutex;  // guards everything up to the writer's fields
     bool isStandard = false;
     std::string suiteName;
     bool configured = false;
     std::string domain;
-    std::string path;
-    std::string lockPath;
+    std::shared_ptr<DefaultsStore> store;
 
-    bool loaded = false;
-    FileIdentity identity;       // of the file fileValues came from
-    PlistDictionary fileValues;  // the file as last read or written
-    Changes inflight;            // being written now
-    Changes pending;             // changed since
+    Changes inflight;  // being written now
+    Changes pending;   // changed since
     PlistDictionary registered;
-    std::string lastProblem;  // a failing write is reported once, not at every retry
     std::map<std::uint64_t, Observer> observers;
     std::uint64_t nextToken = 1;
 
@@ -259,7 +91,7 @@ struct UserDefaults::State {
     bool stopping = false;
     std::thread writer;
 
-    // Works out the domain and the file; `mutex` held.
+    // Works out the domain and its store; `mutex` held.
     void configure() {
         if (configured) return;
         if (isStandard) {
@@ -279,82 +111,34 @@ struct UserDefaults::State {
             domain = ProcessInfo::processInfo().processName();
             container = containerDataURL(domain);
         }
-        path = container.path() + "/Library/Preferences/" + domain + ".plist";
-        lockPath = path + ".lock";
+        store = std::make_shared<DefaultsStore>(container.path() + "/Library/Preferences/" +
+                                                domain + ".plist");
         configured = true;
     }
 
-    // Reads the file again when it changed since it was last seen; true when that brought
-    // values another process wrote. `mutex` held.
+    // Picks up another process's changes; true when some came in. `mutex` held.
     bool refresh() {
         configure();
-        struct stat st {};
-        FileIdentity now;
-        if (::stat(path.c_str(), &st) == 0)
-            now = FileIdentity::of(st);
-        else if (errno != ENOENT)
-            return false;
-        if (loaded && now == identity) return false;
-        StoreRead r = readStore(path);
-        if (r.status == StoreRead::Status::corrupt) r = recoverCorrupt();
-        PlistDictionary before = fileValues;
-        switch (r.status) {
-            case StoreRead::Status::missing:
-                fileValues.clear();
-                identity = FileIdentity();
-                break;
-            case StoreRead::Status::ok:
-                fileValues = std::move(r.values);
-                identity = r.identity;
-                break;
-            case StoreRead::Status::unreadable:
-            case StoreRead::Status::corrupt:
-                // Keep what is known; a later change of the file brings another try.
-                if (r.problem != lastProblem)
-                    std::fprintf(stderr, "UserDefaults: cannot read %s: %s\n", path.c_str(),
-                                 r.problem.c_str());
-                lastProblem = r.problem;
-                identity = now;
-                break;
-        }
-        bool wasLoaded = loaded;
-        loaded = true;
-        return wasLoaded && before != fileValues;
+        return store->refresh();
     }
 
-    // Under the file lock, so no writer replaces the file meanwhile: a file still corrupt is
-    // moved aside and a fresh, empty one written.
-    StoreRead recoverCorrupt() {
-        FileLock lock(lockPath);
-        if (!lock.locked()) {
-            StoreRead r;
-            r.status = StoreRead::Status::unreadable;
-            r.problem = std::string("cannot lock: ") + std::strerror(lock.error());
-            return r;
+    // This process's latest value of `key`, picking up another process's changes on the way;
+    // `changed` tells whether some came in. `mutex` held.
+    std::optional<PropertyList> lookup(const std::string& key, bool* changed) {
+        configure();
+        Changes::const_iterator mine;
+        if ((mine = pending.find(key)) != pending.end() ||
+            (mine = inflight.find(key)) != inflight.end()) {
+            *changed = store->refresh();
+            return mine->second;
         }
-        StoreRead r = readStore(path);
-        if (r.status != StoreRead::Status::corrupt) return r;
-        moveAside(path, r.problem);
-        try {
-            Data empty = PropertyList(PlistDictionary{}).binaryData();
-            writeFileAtomically(path, empty.bytes(), empty.count(), 0600);
-        } catch (const Error&) {
-            // The next write makes the file.
-        }
-        return readStore(path);
-    }
-
-    std::optional<PropertyList> lookup(const std::string& key) const {
-        if (auto it = pending.find(key); it != pending.end()) return it->second;
-        if (auto it = inflight.find(key); it != inflight.end()) return it->second;
-        if (auto it = fileValues.find(key); it != fileValues.end()) return it->second;
-        return std::nullopt;
+        return store->refreshedValue(key, changed);
     }
 
     PlistDictionary persistent() const {
-        PlistDictionary values = fileValues;
-        applyChanges(values, inflight);
-        applyChanges(values, pending);
+        PlistDictionary values = store->values();
+        DefaultsStore::apply(values, inflight);
+        DefaultsStore::apply(values, pending);
         return values;
     }
 
@@ -373,14 +157,13 @@ struct UserDefaults::State {
         return list;
     }
 
-    // Writes what is pending: under the file lock, re-read the file, apply this process's
-    // changes to it, replace it atomically. False when it could not be written; the changes
-    // then stay pending. Returns whether another process's values came in, via `external`.
+    // Writes what is pending through the store. False when it could not be written; the
+    // changes then stay pending. Returns whether another process's values came in, via
+    // `external`.
     bool flush(bool* external = nullptr) {
         std::lock_guard flushLock(flushMutex);
         Changes batch;
-        std::string file, lockFile;
-        PlistDictionary expected;
+        std::shared_ptr<DefaultsStore> target;
         {
             std::lock_guard lock(mutex);
             configure();
@@ -388,63 +171,16 @@ struct UserDefaults::State {
             inflight = std::move(pending);
             pending.clear();
             batch = inflight;
-            file = path;
-            lockFile = lockPath;
-            expected = fileValues;
-            applyChanges(expected, batch);
+            target = store;
         }
-        std::string problem;
-        PlistDictionary merged;
-        FileIdentity written;
-        if (!makeFolders(folderOf(file))) {
-            problem = std::string("cannot create its folder: ") + std::strerror(errno);
-        } else {
-            FileLock lock(lockFile);
-            if (!lock.locked()) {
-                problem = std::string("cannot lock it: ") + std::strerror(lock.error());
-            } else {
-                StoreRead r = readStore(file);
-                if (r.status == StoreRead::Status::corrupt) {
-                    moveAside(file, r.problem);
-                    r.status = StoreRead::Status::missing;
-                    r.values.clear();
-                }
-                if (r.status == StoreRead::Status::unreadable) {
-                    // Writing over a file that could not be read would lose its keys.
-                    problem = "cannot read it first: " + r.problem;
-                } else {
-                    merged = std::move(r.values);
-                    applyChanges(merged, batch);
-                    try {
-                        Data bytes = PropertyList(merged).binaryData();
-                        writeFileAtomically(file, bytes.bytes(), bytes.count(), 0600);
-                        struct stat st {};
-                        if (::stat(file.c_str(), &st) == 0) written = FileIdentity::of(st);
-                    } catch (const Error& e) {
-                        problem = e.localizedDescription();
-                    }
-                }
-            }
-        }
+        bool written = target->write(batch, external);
         std::lock_guard lock(mutex);
-        if (problem.empty()) {
-            bool cameIn = merged != expected;
-            fileValues = std::move(merged);
-            identity = written;
-            loaded = true;
-            inflight.clear();
-            lastProblem.clear();
-            if (external) *external = cameIn;
-            return true;
+        if (!written) {
+            // Newer changes of the same keys win over the ones that failed.
+            for (auto& [key, value] : inflight) pending.try_emplace(key, std::move(value));
         }
-        // Newer changes of the same keys win over the ones that failed.
-        for (auto& [key, value] : inflight) pending.try_emplace(key, std::move(value));
         inflight.clear();
-        if (problem != lastProblem)
-            std::fprintf(stderr, "UserDefaults: cannot save %s: %s\n", file.c_str(),
-                         problem.c_str());
-        lastProblem = problem;
-        return false;
+        return written;
     }
 
     void notify(const std::vector<Observer>& list) {
@@ -508,13 +244,10 @@ void UserDefaults::resetStandardUserDefaults() {
     std::lock_guard flushLock(s.flushMutex);
     std::lock_guard lock(s.mutex);
     s.configured = false;
-    s.loaded = false;
-    s.identity = FileIdentity();
-    s.fileValues.clear();
+    s.store.reset();
     s.inflight.clear();
     s.pending.clear();
     s.registered.clear();
-    s.lastProblem.clear();
 }
 
 UserDefaults::UserDefaults() : state_(std::make_shared<State>()) { state_->isStandard = true; }
@@ -540,7 +273,7 @@ std::string UserDefaults::domain() const {
 URL UserDefaults::fileURL() const {
     std::lock_guard lock(state_->mutex);
     state_->configure();
-    return URL::fileURLWithPath(state_->path, false);
+    return URL::fileURLWithPath(state_->store->path(), false);
 }
 
 std::optional<PropertyList> UserDefaults::objectForKey(const std::string& key) const {
@@ -548,8 +281,9 @@ std::optional<PropertyList> UserDefaults::objectForKey(const std::string& key) c
     std::vector<Observer> list;
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->refresh()) list = state_->observerList();
-        result = state_->lookup(key);
+        bool changed = false;
+        result = state_->lookup(key, &changed);
+        if (changed) list = state_->observerList();
         if (!result) {
             if (auto it = state_->registered.find(key); it != state_->registered.end())
                 result = it->second;

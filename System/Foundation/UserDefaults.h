@@ -19,11 +19,11 @@ namespace sys {
 //
 // Reads answer the stored value, else the registered default. Writes change memory at once
 // and reach the file shortly after, on a writer thread (synchronize() waits for them). The
-// file is replaced atomically under a lock on a sibling ".lock" file, and merged: the writer
-// re-reads the file under the lock and applies only the keys this instance changed, so
-// processes sharing a domain never lose each other's keys. A reader sees another process's
-// committed changes on its next read. A corrupt file is moved aside and a fresh one begun.
-// Safe to use from any thread.
+// file belongs to a DefaultsStore: replaced atomically under a lock on a sibling ".lock"
+// file, and merged: only the keys this instance changed are applied to what the file holds,
+// so processes sharing a domain never lose each other's keys. A reader sees another
+// process's committed changes on its next read. A corrupt file is moved aside and a fresh
+// one begun. Safe to use from any thread.
 class UserDefaults {
 public:
     // The standard domain: the main bundle's identifier, else the process name.

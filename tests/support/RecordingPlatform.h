@@ -8,7 +8,8 @@
 namespace corvale::test {
 
 // Installs a fresh recording integration for the life of the object and puts the previous
-// one back after: URLs are recorded, alerts and panels answered from a script.
+// one back after: URLs are recorded, alerts and panels answered from a script, the desktop
+// services recorded.
 class RecordingPlatform {
 public:
     RecordingPlatform()
@@ -24,6 +25,8 @@ public:
     const std::shared_ptr<sys::ScriptedResponder>& responder() const {
         return integration_->scriptedResponder();
     }
+    // Notifications, power assertions, the file manager, the desktop's look, settings pages.
+    const std::shared_ptr<sys::ServicesRecorder>& services() const { return integration_->services(); }
 
 private:
     std::shared_ptr<sys::PlatformIntegration> previous_;

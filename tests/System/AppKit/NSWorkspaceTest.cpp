@@ -18,6 +18,7 @@
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WrittenLines.h"
 
 namespace {
 
@@ -110,15 +111,7 @@ protected:
     }
 
     // The lines the script wrote, once it has written them (bounded wait).
-    std::vector<std::string> arguments() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(output) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<std::string> lines;
-        std::ifstream in(output);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> arguments() const { return corvale::test::linesOnceWritten(output); }
 
     fs::path script, output;
     corvale::test::ScopedEnvironment env;

@@ -7,6 +7,7 @@
 
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 #include "System/Foundation/URL.h"
 #include "tests/support/TempHome.h"
 
@@ -61,7 +62,8 @@ TEST_F(DataTest, atomicWriteReplacesTheWholeFileAndKeepsNoTemporary) {
     EXPECT_EQ(read("settings.txt"), "short");
     EXPECT_TRUE(leftovers().empty());
 
-    sys::writeFileAtomically((home() / "private.txt").string(), "p", 1, 0600);
+    sys::replaceFileAtomically((home() / "private.txt").string(), "p", 1, 0600,
+                               sys::Durability::durable);
     struct stat st {};
     ASSERT_EQ(::stat((home() / "private.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

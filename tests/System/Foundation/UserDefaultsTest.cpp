@@ -19,6 +19,7 @@
 #include "System/Foundation/Container.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/ProcessInfo.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempHome.h"
 
 extern char** environ;
@@ -86,15 +87,7 @@ bool waitForExit(pid_t pid, std::chrono::seconds bound) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using corvale::test::eventually;
 
 class UserDefaultsTest : public corvale::test::TempHome {
 protected:

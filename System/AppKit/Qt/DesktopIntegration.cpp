@@ -1,0 +1,87 @@
+#include "System/AppKit/Qt/DesktopIntegration.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "System/AppKit/Qt/QtMainQueueDriver.h"
+#include "System/AppKit/Qt/QtResponder.h"
+#include "System/AppKit/Qt/QtWindowing.h"
+#include "System/Foundation/Bundle.h"
+#include "System/Services/DBus/DesktopServices.h"
+
+namespace sys {
+
+namespace {
+
+// Qt keeps argc by reference for the application's life.
+int defaultArgc = 1;
+char defaultName[] = "corvale";
+char* defaultArgv[] = {defaultName, nullptr};
+
+void chooseOffscreenWithoutDisplay() {
+    auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+}
+
+}  // namespace
+
+struct DesktopIntegration::Qt {
+    std::unique_ptr<detail::QtMainQueueDriver> driver;
+    std::shared_ptr<QtWindowing> windowing;
+    std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
+    std::shared_ptr<DesktopServices> services;
+};
+
+DesktopIntegration::DesktopIntegration() : DesktopIntegration(defaultArgc, defaultArgv) {}
+
+DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_unique<Qt>()) {
+    if (!QApplication::instance()) {
+        chooseOffscreenWithoutDisplay();
+        // Lives until the process ends: destroying it among the exit handlers would race Qt's
+        // own clean-up of its thread data.
+        new QApplication(argc, argv);
+        auto& bundle = Bundle::main();
+        if (auto name = bundle.objectForInfoDictionaryKey("CFBundleDisplayName")) {
+            if (auto text = name->asString()) QApplication::setApplicationDisplayName(QString::fromStdString(*text));
+        }
+        // The window manager groups windows and finds the icon by this name.
+        if (auto identifier = bundle.bundleIdentifier()) {
+            QGuiApplication::setDesktopFileName(QString::fromStdString(*identifier));
+        }
+    }
+    // Windows close only when the model says so; the application ends when it terminates.
+    QApplication::setQuitOnLastWindowClosed(false);
+    qt_->driver = std::make_unique<detail::QtMainQueueDriver>();
+    qt_->windowing = std::make_shared<QtWindowing>();
+    // The bus connection needs the Qt application; the look is published on this thread,
+    // which runs Qt's loop.
+    qt_->services = DesktopServices::connect();
+    qt_->services->publishAppearance();
+}
+
+DesktopIntegration::~DesktopIntegration() {
+    qt_->driver.reset();
+    qt_->windowing.reset();
+    qt_->services.reset();
+}
+
+std::shared_ptr<Responder> DesktopIntegration::responder() { return qt_->responder; }
+
+std::shared_ptr<WindowingBackend> DesktopIntegration::windowing() { return qt_->windowing; }
+
+std::shared_ptr<NotificationBackend> DesktopIntegration::notifications() { return qt_->services->notifications(); }
+
+std::shared_ptr<PowerAssertionBackend> DesktopIntegration::powerAssertions() {
+    return qt_->services->powerAssertions();
+}
+
+std::shared_ptr<FileViewerBackend> DesktopIntegration::fileViewer() { return qt_->services->fileViewer(); }
+
+std::shared_ptr<AppearanceSource> DesktopIntegration::appearance() { return qt_->services->appearance(); }
+
+}  // namespace sys

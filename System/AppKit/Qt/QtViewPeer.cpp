@@ -1,0 +1,157 @@
+#include "System/AppKit/Qt/QtViewPeer.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <map>
+
+#include "System/AppKit/EditableTextView.h"
+#include "System/AppKit/NSButton.h"
+#include "System/AppKit/Qt/QtGeometry.h"
+
+namespace sys {
+
+namespace {
+
+const char* const viewProperty = "corvaleView";
+
+std::map<std::string, QtViewPeer::Factory>& factories() {
+    static std::map<std::string, QtViewPeer::Factory> registry;
+    return registry;
+}
+
+QWidget* makeWidget(NSView& view, QWidget* parent) {
+    auto found = factories().find(view.className());
+    if (found != factories().end()) return found->second(view, parent);
+    if (view.isKindOfClass("NSTextField")) return new QLineEdit(parent);
+    if (view.isKindOfClass("NSTextView")) return new QPlainTextEdit(parent);
+    if (view.isKindOfClass("NSButton")) {
+        auto* button = new QPushButton(parent);
+        button->setText(QString::fromStdString(static_cast<NSButton&>(view).title()));
+        return button;
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+void QtViewPeer::registerFactory(const std::string& className, Factory factory) {
+    factories()[className] = std::move(factory);
+}
+
+std::unique_ptr<QtViewPeer> QtViewPeer::make(NSView& view, QWidget* parent) {
+    auto peer = std::make_unique<QtViewPeer>(view, makeWidget(view, parent), true);
+    peer->widget_->show();
+    return peer;
+}
+
+QtViewPeer::QtViewPeer(NSView& view, QWidget* widget, bool owned) : view_(view), widget_(widget), owned_(owned) {
+    widget_->setProperty(viewProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&view_)));
+    connectText();
+}
+
+QtViewPeer::~QtViewPeer() {
+    if (!widget_) return;
+    widget_->setProperty(viewProperty, QVariant());
+    QObject::disconnect(widget_, nullptr, nullptr, nullptr);
+    if (owned_) delete widget_.data();
+}
+
+NSView* QtViewPeer::viewOf(const QWidget* widget) {
+    if (!widget) return nullptr;
+    auto value = widget->property(viewProperty);
+    return value.isValid() ? reinterpret_cast<NSView*>(value.value<quintptr>()) : nullptr;
+}
+
+void QtViewPeer::connectText() {
+    auto* text = dynamic_cast<EditableTextView*>(&view_);
+    if (!text) return;
+    if (auto* line = qobject_cast<QLineEdit*>(widget_)) {
+        QObject::connect(line, &QLineEdit::textChanged, [this, text](const QString& value) {
+            if (!applyingText_) text->platformTextChanged(value.toStdString());
+        });
+        auto selection = [text, line] {
+            if (line->hasSelectedText()) {
+                text->platformSelectionChanged(
+                    NSRange{std::size_t(line->selectionStart()), std::size_t(line->selectionLength())});
+            } else {
+                text->platformSelectionChanged(NSRange{std::size_t(line->cursorPosition()), 0});
+            }
+        };
+        QObject::connect(line, &QLineEdit::selectionChanged, selection);
+        QObject::connect(line, &QLineEdit::cursorPositionChanged, selection);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) {
+        QObject::connect(edit, &QPlainTextEdit::textChanged, [this, text, edit] {
+            if (!applyingText_) text->platformTextChanged(edit->toPlainText().toStdString());
+        });
+        QObject::connect(edit, &QPlainTextEdit::selectionChanged, [text, edit] {
+            auto cursor = edit->textCursor();
+            text->platformSelectionChanged(NSRange{std::size_t(cursor.selectionStart()),
+                                                   std::size_t(cursor.selectionEnd() - cursor.selectionStart())});
+        });
+    }
+}
+
+void QtViewPeer::setFrame(const NSRect& frame) {
+    if (!owned_ || !widget_) return;  // the window lays out its central widget
+    CGFloat parentHeight = view_.superview() ? view_.superview()->frame().size.height : 0;
+    widget_->setGeometry(detail::toQtChildRect(frame, parentHeight));
+}
+
+void QtViewPeer::setHidden(bool hidden) {
+    if (owned_ && widget_) widget_->setVisible(!hidden);
+}
+
+void QtViewPeer::setText(const std::string& text) {
+    applyingText_ = true;
+    if (auto* line = qobject_cast<QLineEdit*>(widget_)) {
+        if (line->text().toStdString() != text) line->setText(QString::fromStdString(text));
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (edit->toPlainText().toStdString() != text) edit->setPlainText(QString::fromStdString(text));
+    }
+    applyingText_ = false;
+}
+
+void QtViewPeer::setEditable(bool editable) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget_)) line->setReadOnly(!editable);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(!editable);
+}
+
+namespace {
+
+// The standard edit actions on a Qt text widget; `deleteBackward` removes the selection, or
+// the character before the cursor when nothing is selected, as the model does.
+template <class Edit, class Delete>
+bool runEditAction(Edit* edit, const std::string& action, Delete deleteBackward) {
+    if (action == "selectAll:") edit->selectAll();
+    else if (action == "cut:") edit->cut();
+    else if (action == "copy:") edit->copy();
+    else if (action == "paste:") edit->paste();
+    else if (action == "undo:") edit->undo();
+    else if (action == "redo:") edit->redo();
+    else if (action == "delete:") deleteBackward();
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+bool QtViewPeer::performEditAction(const std::string& action) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget_)) {
+        return runEditAction(line, action, [line] { line->hasSelectedText() ? line->del() : line->backspace(); });
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) {
+        return runEditAction(edit, action, [edit] {
+            auto cursor = edit->textCursor();
+            cursor.hasSelection() ? cursor.removeSelectedText() : cursor.deletePreviousChar();
+        });
+    }
+    return false;
+}
+
+void QtViewPeer::focus() {
+    if (widget_ && !widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace sys
