@@ -272,6 +272,7 @@ def main():
         photo = converted(work, small, "p.jpg", "[Q=85]")
         write(os.path.join(FIXTURES, "photo.jpg"), photo)
         write(os.path.join(FIXTURES, "rotated.jpg"), with_exif_orientation(photo, 6))
+        write(os.path.join(FIXTURES, "progressive.jpg"), converted(work, small, "pr.jpg", "[Q=85,interlace]"))
         write(os.path.join(FIXTURES, "shapes.gif"), converted(work, draw(24, 16, badge), "g.gif"))
         write(os.path.join(FIXTURES, "page.tif"), converted(work, small, "t.tif"))
         write(os.path.join(FIXTURES, "tile.webp"), converted(work, small, "w.webp", "[lossless]"))

@@ -1,7 +1,5 @@
 #include "System/Graphics/ImageSource.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -51,20 +49,18 @@ std::string mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1u 
 // A file the codec reads, open for the length of one call.
 class OpenInput {
 public:
-    explicit OpenInput(const detail::EncodedBytes& bytes) {
-        input.fd = bytes.openFile();
-        if (input.fd < 0) {
+    explicit OpenInput(const detail::EncodedBytes& bytes) : file_(bytes.openFile()) {
+        input.fd = file_.get();
+        if (!file_) {
             input.bytes = bytes.memory();
             input.count = static_cast<std::size_t>(bytes.count());
         }
     }
-    ~OpenInput() {
-        if (input.fd >= 0) ::close(input.fd);
-    }
-    OpenInput(const OpenInput&) = delete;
-    OpenInput& operator=(const OpenInput&) = delete;
 
     detail::EncodedInput input;
+
+private:
+    FileDescriptor file_;
 };
 
 // Hands encoded bytes to a caller's function. The encoder that calls it is C code, which an
@@ -106,12 +102,9 @@ std::shared_ptr<const Data> ImageSource::sharedData() const { return bytes_->loa
 
 std::uint64_t ImageSource::byteCount() const { return bytes_->count(); }
 
-std::optional<std::string> ImageSource::filePath() const {
-    if (bytes_->inMemory()) return std::nullopt;
-    return bytes_->path();
-}
+bool ImageSource::inFile() const { return !bytes_->inMemory(); }
 
-int ImageSource::openFile() const { return bytes_->openFile(); }
+FileDescriptor ImageSource::openFile() const { return bytes_->openFile(); }
 
 std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimits& limits) {
     return open(std::make_shared<detail::EncodedBytes>(std::make_shared<const Data>(std::move(bytes))), limits);
@@ -120,6 +113,13 @@ std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimi
 std::shared_ptr<const ImageSource> ImageSource::open(const URL& url, const ImageLimits& limits) {
     auto bytes = detail::EncodedBytes::file(url.path());
     // Refused before a byte is read.
+    if (bytes->count() > limits.maxEncodedBytes) tooLargeFile(limits);
+    return open(std::move(bytes), limits);
+}
+
+std::shared_ptr<const ImageSource> ImageSource::open(FileDescriptor file, const std::string& name,
+                                                     const ImageLimits& limits) {
+    auto bytes = detail::EncodedBytes::file(std::move(file), name);
     if (bytes->count() > limits.maxEncodedBytes) tooLargeFile(limits);
     return open(std::move(bytes), limits);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "System/Foundation/Data.h"
+#include "System/Foundation/FileDescriptor.h"
 #include "System/Graphics/ImageFormat.h"
 #include "System/Graphics/ImageLimits.h"
 
@@ -49,6 +50,9 @@ public:
     // when opened: one that has changed since throws sys::Error (NSFileReadUnknownError).
     static std::shared_ptr<const ImageSource> open(const URL& url,
                                                    const ImageLimits& limits = ImageLimits::current());
+    // Opens a file given open (`name` names it in errors), read through its descriptor.
+    static std::shared_ptr<const ImageSource> open(FileDescriptor file, const std::string& name,
+                                                   const ImageLimits& limits = ImageLimits::current());
     // The same without throwing: null when the bytes or file are not a usable image header.
     static std::shared_ptr<const ImageSource> create(Data bytes,
                                                      const ImageLimits& limits = ImageLimits::current());
@@ -66,11 +70,11 @@ public:
     std::shared_ptr<const Data> sharedData() const;
     Data data() const { return *sharedData(); }
     std::uint64_t byteCount() const;
-    // The file the bytes are read from; nullopt for bytes given in memory.
-    std::optional<std::string> filePath() const;
-    // A new descriptor open on that file, checked to be unchanged since it was opened (the
-    // caller closes it); -1 for bytes in memory. Throws sys::Error.
-    int openFile() const;
+    // Whether the bytes are read from a file, rather than given in memory.
+    bool inFile() const;
+    // A new descriptor open on that file, checked to be unchanged since it was opened; an
+    // invalid one for bytes in memory. Throws sys::Error.
+    FileDescriptor openFile() const;
 
     // As stored in the file, before any orientation tag is applied.
     std::uint32_t pixelWidth() const { return width_; }

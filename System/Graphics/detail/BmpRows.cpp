@@ -1,13 +1,12 @@
 #include "System/Graphics/detail/BmpRows.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys::detail {
 
@@ -27,11 +26,7 @@ BmpHeader readBmpHeader(const EncodedBytes& bytes) {
 BmpRows::BmpRows(std::shared_ptr<const EncodedBytes> bytes)
     : bytes_(std::move(bytes)), header_(readBmpHeader(*bytes_)) {
     checkBmpData(header_, bytes_->count());
-    fd_ = bytes_->openFile();
-}
-
-BmpRows::~BmpRows() {
-    if (fd_ >= 0) ::close(fd_);
+    file_ = bytes_->openFile();
 }
 
 bool BmpRows::readRows(std::uint32_t first, std::uint32_t count, std::uint8_t* into, std::string& why) const {
@@ -45,15 +40,10 @@ bool BmpRows::readRows(std::uint32_t first, std::uint32_t count, std::uint8_t* i
         if (bytes_->inMemory()) {
             src = bytes_->memory() + at;
         } else {
-            std::size_t done = 0;
-            while (done < stored.size()) {
-                const ssize_t n = ::pread(fd_, stored.data() + done, stored.size() - done, static_cast<off_t>(at + done));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    why = n < 0 ? std::strerror(errno) : "the file was cut short while it was read";
-                    return false;
-                }
-                done += static_cast<std::size_t>(n);
+            const long long n = readAt(file_.get(), at, stored.data(), stored.size());
+            if (n != static_cast<long long>(stored.size())) {
+                why = n < 0 ? std::strerror(errno) : "the file was cut short while it was read";
+                return false;
             }
             src = stored.data();
         }

@@ -16,7 +16,6 @@ public:
     // Reads and checks the headers; throws ImageError as readBmpHeader does, and
     // ImageError::corrupt when the rows are cut short.
     explicit BmpRows(std::shared_ptr<const EncodedBytes> bytes);
-    ~BmpRows() override;
     BmpRows(const BmpRows&) = delete;
     BmpRows& operator=(const BmpRows&) = delete;
 
@@ -30,7 +29,7 @@ public:
 private:
     std::shared_ptr<const EncodedBytes> bytes_;
     BmpHeader header_;
-    int fd_ = -1;  // the file, opened once for every reader
+    FileDescriptor file_;  // opened once for every reader
 };
 
 // The headers of bitmap bytes; the first bytes of a file are enough.

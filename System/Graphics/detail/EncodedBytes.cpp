@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/FileSupport.h"
@@ -26,12 +25,12 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int openForReading(const std::string& path) {
-    for (;;) {
-        // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below.
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 || errno != EINTR) return fd;
-    }
+// O_NONBLOCK: opening a pipe must not wait for a writer; it is refused once it is open.
+FileDescriptor openForReading(const std::string& path) { return FileDescriptor::open(path, O_RDONLY | O_NONBLOCK); }
+
+[[noreturn]] void notAFile(const std::string& name) {
+    throw Error::withDescription(NSCocoaErrorDomain, NSFileReadUnknownError,
+                                 "\u201c" + name + "\u201d is not a file.");
 }
 
 }  // namespace
@@ -46,17 +45,12 @@ EncodedBytes::EncodedBytes(const std::uint8_t* bytes, std::size_t count)
 EncodedBytes::~EncodedBytes() = default;
 
 std::shared_ptr<const EncodedBytes> EncodedBytes::file(const std::string& path) {
-    int fd = openForReading(path);
-    if (fd < 0) throw fileError(errno, path, FileOperation::read);
+    FileDescriptor fd = openForReading(path);
+    if (!fd) throw fileError(errno, path, FileOperation::read);
     struct stat st {};
-    const int status = ::fstat(fd, &st);
-    const int err = errno;
-    ::close(fd);
-    if (status != 0) throw fileError(err, path, FileOperation::read);
+    if (::fstat(fd.get(), &st) != 0) throw fileError(errno, path, FileOperation::read);
     // A folder, a device or a pipe is never an image, and reading one could block or never end.
-    if (!S_ISREG(st.st_mode))
-        throw Error::withDescription(NSCocoaErrorDomain, NSFileReadUnknownError,
-                                     "\u201c" + fileName(path) + "\u201d is not a file.");
+    if (!S_ISREG(st.st_mode)) notAFile(fileName(path));
     std::shared_ptr<EncodedBytes> bytes(new EncodedBytes());
     bytes->path_ = path;
     bytes->count_ = static_cast<std::uint64_t>(st.st_size);
@@ -67,58 +61,69 @@ std::shared_ptr<const EncodedBytes> EncodedBytes::file(const std::string& path) 
     return bytes;
 }
 
+std::shared_ptr<const EncodedBytes> EncodedBytes::file(FileDescriptor file, const std::string& name) {
+    struct stat st {};
+    if (!file || ::fstat(file.get(), &st) != 0) throw fileError(file ? errno : EBADF, name, FileOperation::read);
+    if (!S_ISREG(st.st_mode)) notAFile(name);
+    std::shared_ptr<EncodedBytes> bytes(new EncodedBytes());
+    bytes->held_ = std::move(file);
+    bytes->heldName_ = name;
+    bytes->count_ = static_cast<std::uint64_t>(st.st_size);
+    return bytes;
+}
+
+std::string EncodedBytes::name() const { return held_ ? heldName_ : path_; }
+
 void EncodedBytes::changed() const {
     throw Error(NSCocoaErrorDomain, NSFileReadUnknownError,
                 {{NSLocalizedDescriptionKey,
-                  "The file \u201c" + fileName(path_) + "\u201d changed after it was opened."},
-                 {NSFilePathErrorKey, path_}});
+                  "The file \u201c" + fileName(name()) + "\u201d changed after it was opened."},
+                 {NSFilePathErrorKey, name()}});
 }
 
-int EncodedBytes::openFile() const {
-    if (inMemory_) return -1;
-    int fd = openForReading(path_);
-    if (fd < 0) throw fileError(errno, path_, FileOperation::read);
+FileDescriptor EncodedBytes::openFile() const {
+    if (inMemory_) return FileDescriptor();
+    if (held_) {
+        FileDescriptor file = held_.reopen();
+        if (!file) throw fileError(errno, heldName_, FileOperation::read);
+        return file;
+    }
+    FileDescriptor file = openForReading(path_);
+    if (!file) throw fileError(errno, path_, FileOperation::read);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw fileError(err, path_, FileOperation::read);
-    }
+    if (::fstat(file.get(), &st) != 0) throw fileError(errno, path_, FileOperation::read);
     if (st.st_dev != device_ || st.st_ino != inode_ || static_cast<std::uint64_t>(st.st_size) != count_ ||
-        st.st_mtim.tv_sec != modifiedSeconds_ || st.st_mtim.tv_nsec != modifiedNanoseconds_) {
-        ::close(fd);
+        st.st_mtim.tv_sec != modifiedSeconds_ || st.st_mtim.tv_nsec != modifiedNanoseconds_)
         changed();
-    }
     // Reads from here on block as file reads do.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+void EncodedBytes::readFile(int file, std::uint64_t offset, void* into, std::size_t count) const {
+    const long long n = readAt(file, offset, into, count);
+    if (n < 0) throw fileError(errno, name(), FileOperation::read);
+    // Shorter than it was when opened: cut by someone else since.
+    if (static_cast<std::size_t>(n) != count) changed();
 }
 
 std::shared_ptr<const Data> EncodedBytes::load() const {
     if (data_) return data_;
     if (inMemory_) return std::make_shared<const Data>(memory_, count_);
     Data data;
-    data.vector().reserve(static_cast<std::size_t>(count_));
-    Reader(*this).stream(count_, [&](const std::uint8_t* bytes, std::size_t n) { data.append(bytes, n); });
+    data.vector().resize(static_cast<std::size_t>(count_));
+    readFile(openFile().get(), 0, data.mutableBytes(), data.count());
     return std::make_shared<const Data>(std::move(data));
 }
 
-EncodedBytes::Reader::Reader(const EncodedBytes& bytes) : bytes_(bytes), fd_(bytes.openFile()) {
-    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-EncodedBytes::Reader::~Reader() {
-    if (fd_ >= 0) ::close(fd_);
+EncodedBytes::Reader::Reader(const EncodedBytes& bytes) : bytes_(bytes), file_(bytes.openFile()) {
+    if (file_) ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 void EncodedBytes::Reader::need(std::uint64_t length) const {
     if (length > remaining())
         throw Error(NSCocoaErrorDomain, NSFileReadCorruptFileError,
                     {{NSLocalizedDescriptionKey, "The data is shorter than expected."}});
-}
-
-void EncodedBytes::Reader::seek(std::uint64_t position) {
-    position_ = std::min(position, bytes_.count_);
 }
 
 void EncodedBytes::Reader::skip(std::uint64_t length) {
@@ -132,21 +137,7 @@ void EncodedBytes::Reader::fill(std::uint64_t from, std::size_t length) {
         block_.reset(new std::uint8_t[length]);
         blockSize_ = length;
     }
-    auto* out = block_.get();
-    std::uint64_t at = from;
-    std::size_t left = length;
-    while (left > 0) {
-        const ssize_t n = ::pread(fd_, out, left, static_cast<off_t>(at));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fileError(errno, bytes_.path_, FileOperation::read);
-        }
-        // Shorter than it was when opened: cut by someone else since.
-        if (n == 0) bytes_.changed();
-        out += n;
-        at += static_cast<std::uint64_t>(n);
-        left -= static_cast<std::size_t>(n);
-    }
+    bytes_.readFile(file_.get(), from, block_.get(), length);
     blockStart_ = from;
     blockLength_ = length;
 }
@@ -165,22 +156,18 @@ void EncodedBytes::Reader::stream(std::uint64_t length,
                                   const std::function<void(const std::uint8_t*, std::size_t)>& piece) {
     need(length);
     while (length > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, kScanBlock));
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, kScanBlock));
         if (bytes_.inMemory_) {
             piece(bytes_.memory_ + position_, n);
-            position_ += n;
         } else if (position_ >= blockStart_ && position_ < blockStart_ + blockLength_) {
             // What the block already holds first, then whole blocks.
-            const std::size_t held = std::min<std::size_t>(n, blockStart_ + blockLength_ - position_);
-            piece(block_.get() + (position_ - blockStart_), held);
-            position_ += held;
-            length -= held;
-            continue;
+            n = std::min<std::size_t>(n, blockStart_ + blockLength_ - position_);
+            piece(block_.get() + (position_ - blockStart_), n);
         } else {
             fill(position_, n);
             piece(block_.get(), n);
-            position_ += n;
         }
+        position_ += n;
         length -= n;
     }
 }

@@ -11,6 +11,7 @@
 #include "System/Graphics/detail/BmpWriter.h"
 #include "System/Graphics/detail/Bytes.h"
 #include "System/Graphics/detail/EncodedBytes.h"
+#include "System/Graphics/detail/JpegHeader.h"
 #include "System/Graphics/detail/PixelCodec.h"
 #include "System/Graphics/detail/PixelCodecModule.h"
 #include "System/Graphics/detail/PngChunks.h"
@@ -105,7 +106,7 @@ std::unique_ptr<RowSink> bmpWriter(ByteSink& sink) { return std::make_unique<Bmp
 const ImageFormatRow kRows[] = {
     {ImageFormat::png, "public.png", "PNG", looksLikePng, pngHeaderSize, readPngHeader, checkPng,
      "pngload", nullptr, 0, "pngsave", nullptr, true},
-    {ImageFormat::jpeg, "public.jpeg", "JPEG", sniffJpeg, nullptr, nullptr, nullptr,
+    {ImageFormat::jpeg, "public.jpeg", "JPEG", sniffJpeg, nullptr, readJpegHeader, nullptr,
      "jpegload", nullptr, 0, "jpegsave", nullptr, false},
     {ImageFormat::gif, "com.compuserve.gif", "GIF", sniffGif, gifScreenSize, nullptr, nullptr,
      "gifload", nullptr, 2, "gifsave", nullptr, false},

@@ -1,6 +1,7 @@
 #include "System/AppKit/NSImage.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,45 @@ TEST(NSImageTest, OffersPngAndItsOwnType) {
     EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), *jpeg->pngData());
     EXPECT_FALSE(jpeg->pasteboardPropertyList("public.tiff"));
 
-    EXPECT_EQ(*jpeg->pasteboardData("public.png"), *jpeg->pngData());
-    EXPECT_EQ(*jpeg->pasteboardData("public.jpeg"), fixtureData("photo.jpg"));
-    EXPECT_EQ(*png->pasteboardData("public.png"), fixtureData("rgba.png"));
     EXPECT_FALSE(jpeg->pasteboardData("public.tiff"));
+}
+
+TEST(NSImageTest, WhatThePasteboardWritesIsHeldByNoOneUntilItIsWritten) {
+    // Bytes of a file stay in the file, for the store to copy; a PNG made from a photo is
+    // encoded only as it is written, each time, unless pngData() already made it.
+    auto png = NSImage::contentsOf(fixtureURL("rgba.png"));
+    auto jpeg = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    auto inMemory = NSImage::fromData(fixtureData("photo.jpg"));
+    const auto before = sys::ImageSource::encodeCount();
+    const struct {
+        const char* what;
+        std::shared_ptr<const sys::PasteboardData> data;
+        bool inFile;
+        std::optional<std::uint64_t> count;
+    } cases[] = {
+        {"a PNG file as it is", png->pasteboardData("public.png"), true, fixtureData("rgba.png").count()},
+        {"a photo file as it is", jpeg->pasteboardData("public.jpeg"), true, fixtureData("photo.jpg").count()},
+        {"a photo given in memory", inMemory->pasteboardData("public.jpeg"), false, fixtureData("photo.jpg").count()},
+        {"a PNG made from a photo", jpeg->pasteboardData("public.png"), false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.data);
+        EXPECT_EQ(c.data->openFile().valid(), c.inFile);
+        EXPECT_EQ(c.data->count(), c.count);
+    }
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before);
+
+    EXPECT_EQ(*cases[0].data->data(), fixtureData("rgba.png"));
+    EXPECT_EQ(*cases[1].data->data(), fixtureData("photo.jpg"));
+    auto made = sys::ImageSource::open(*cases[3].data->data());
+    EXPECT_EQ(made->format(), sys::ImageFormat::png);
+    EXPECT_EQ(made->pixelWidth(), 24u);
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before + 1);
+
+    // Once pngData() has made it, that is what goes.
+    EXPECT_EQ(*jpeg->pasteboardData("public.png")->data(), *jpeg->pngData());
+    EXPECT_EQ(jpeg->pasteboardData("public.png")->count(), jpeg->pngData()->count());
 }
 
 TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {

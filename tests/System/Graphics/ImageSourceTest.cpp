@@ -54,6 +54,7 @@ const OpenCase kValid[] = {
     {"grey16.png", ImageFormat::png, 24, 16, 24, 16, false, true},
     {"interlaced.png", ImageFormat::png, 13, 11, 13, 11, true, true},
     {"exif.jpg", ImageFormat::jpeg, 1, 1, 1, 1, false, true},
+    {"progressive.jpg", ImageFormat::jpeg, 24, 16, 24, 16, false, true},
     {"photo.jpg", ImageFormat::jpeg, 24, 16, 24, 16, false, true},
     {"rotated.jpg", ImageFormat::jpeg, 24, 16, 16, 24, false, true},
     {"cmyk.jpg", ImageFormat::jpeg, 24, 16, 24, 16, false, true},
@@ -352,6 +353,39 @@ TEST(ImageSourceTest, AWrittenPngHasOneExifBlockSayingItIsUpright) {
     }
 }
 
+TEST(ImageSourceTest, AJpegHeaderIsReadFromItsSegmentsAlone) {
+    const std::string photo = fixtureData("photo.jpg").string();  // 24 x 16, three components
+    const std::size_t frame = photo.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    std::string noHeight = photo;
+    noHeight[frame + 5] = 0;
+    noHeight[frame + 6] = 0;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {"as it is", photo, true},
+        {"fill bytes before a marker", photo.substr(0, 2) + "\xff\xff" + photo.substr(2), true},
+        {"cut before its frame header", photo.substr(0, frame), false},
+        {"cut inside its frame header", photo.substr(0, frame + 6), false},
+        {"a frame of no height", noHeight, false},
+        {"image data before the frame header", photo.substr(0, 2) + std::string("\xff\xda\0\x02", 4) + photo.substr(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            auto source = ImageSource::open(Data(c.bytes.data(), c.bytes.size()));
+            EXPECT_TRUE(c.readable);
+            EXPECT_EQ(source->pixelWidth(), 24u);
+            EXPECT_EQ(source->pixelHeight(), 16u);
+        } catch (const ImageError& error) {
+            EXPECT_FALSE(c.readable) << error.localizedDescription();
+            EXPECT_EQ(error.code(), ImageError::corrupt);
+        }
+    }
+}
+
 // --- the decode budget ---------------------------------------------------------------------
 
 TEST(ImageSourceTest, WhatADecoderMustHoldIsRefusedPastTheBudgetBeforeDecoding) {
@@ -368,6 +402,7 @@ TEST(ImageSourceTest, WhatADecoderMustHoldIsRefusedPastTheBudgetBeforeDecoding) 
         {"rgba.png", true, true},
         {"interlaced.png", false, false},  // Adam7: the whole picture first
         {"photo.jpg", true, true},
+        {"progressive.jpg", false, false},  // every scan before a row is whole
         {"rotated.jpg", true, false},      // decodes in a stream, turning it holds it
         {"rgb24.bmp", true, true},
         {"tile.webp", false, false},
@@ -430,7 +465,7 @@ TEST_F(ImageSourceFileTest, ABitmapOfAnySizeStreamsFromItsFile) {
     auto huge = ImageSource::open(bitmap("huge.bmp", 12000, 12000));
     EXPECT_EQ(huge->pixelWidth(), 12000u);
     EXPECT_NO_THROW(huge->validateStructure());
-    EXPECT_TRUE(huge->filePath());
+    EXPECT_TRUE(huge->inFile());
 
     // ...and one of 3 MB of rows encodes under a budget of a few kilobytes.
     sys::ImageLimits limits;
