@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "System/Foundation/XdgBaseDirectories.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys {
 
@@ -21,7 +21,7 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 // File ID -> path of the file that counts (hidden ones included, so they hide the rest).
 std::map<std::string, std::string> entryFiles() {
     std::map<std::string, std::string> files;
-    for (const auto& folder : XdgBaseDirectories::dataSearchPath()) {
+    for (const auto& folder : xdgDataSearchPath()) {
         const fs::path root = fs::path(folder) / "applications";
         std::error_code ec;
         for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;

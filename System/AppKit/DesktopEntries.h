@@ -9,7 +9,7 @@
 namespace sys {
 
 // The applications installed for the user: the desktop entries in the "applications"
-// folder of each XDG data folder (XdgBaseDirectories::dataSearchPath), the first folder
+// folder of each XDG data folder (xdgDataSearchPath), the first folder
 // holding an ID winning. An entry marked Hidden removes the application.
 class DesktopEntries {
 public:

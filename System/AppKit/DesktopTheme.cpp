@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "System/Foundation/XdgBaseDirectories.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys {
 
@@ -38,14 +38,14 @@ std::optional<std::string> iniValue(const std::string& file, const std::string& 
 }
 
 std::optional<std::string> gtkSetting(const std::string& key) {
-    const auto config = XdgBaseDirectories::configHome();
+    const auto config = xdgConfigHome();
     for (const char* folder : {"/gtk-4.0/settings.ini", "/gtk-3.0/settings.ini"})
         if (auto value = iniValue(config + folder, "Settings", key)) return value;
     return std::nullopt;
 }
 
 std::optional<std::string> kdeSetting(const std::string& group, const std::string& key) {
-    return iniValue(XdgBaseDirectories::configHome() + "/kdeglobals", group, key);
+    return iniValue(xdgConfigHome() + "/kdeglobals", group, key);
 }
 
 bool holdsDark(std::string name) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "System/Foundation/Container.h"
-#include "System/Foundation/XdgBaseDirectories.h"
+#include "System/Foundation/FileSupport.h"
 
 namespace sys {
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> iconBases() {
     std::vector<fs::path> bases{fs::path(realHomeDirectory()) / ".icons"};
-    for (const auto& folder : XdgBaseDirectories::dataSearchPath()) bases.push_back(fs::path(folder) / "icons");
+    for (const auto& folder : xdgDataSearchPath()) bases.push_back(fs::path(folder) / "icons");
     return bases;
 }
 
@@ -111,7 +111,7 @@ public:
     }
 
     bool inPixmaps() {
-        for (const auto& folder : XdgBaseDirectories::dataSearchPath()) {
+        for (const auto& folder : xdgDataSearchPath()) {
             const auto file = fs::path(folder) / "pixmaps" / name_;
             if (isRegularFile(file)) {
                 found_ = file;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "System/Foundation/FileDescriptor.h"
@@ -256,5 +257,20 @@ std::string xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
 std::string xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<std::string> xdgRuntimeDirectory() { return absolutePathIn("XDG_RUNTIME_DIR"); }
+
+std::vector<std::string> xdgDataSearchPath() {
+    std::vector<std::string> folders{xdgDataHome()};
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = value && *value ? value : "/usr/local/share/:/usr/share/";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const auto entry = list.substr(0, colon);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        if (entry.empty() || entry.front() != '/') continue;
+        auto folder = trimmed(std::string(entry));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+    }
+    return folders;
+}
 
 }  // namespace sys

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "System/Foundation/Data.h"
 #include "System/Foundation/Error.h"
@@ -67,5 +68,8 @@ std::string xdgCacheHome();   // $XDG_CACHE_HOME, ~/.cache
 // $XDG_RUNTIME_DIR under the same rule. The rules give it no default, so without one the
 // caller chooses its own fallback.
 std::optional<std::string> xdgRuntimeDirectory();
+// Where installed data is looked up, most important first: xdgDataHome(), then each absolute
+// folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), without repeats.
+std::vector<std::string> xdgDataSearchPath();
 
 }  // namespace sys

@@ -392,11 +392,7 @@ void UserDefaults::setObject(PropertyList value, const std::string& key) {
     }
     // Refuse now what the file could not hold later: one such entry would block every write.
     value.validate();
-    if (key.find('\0') != std::string::npos) {
-        throw Error(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
-                    {{NSLocalizedDescriptionKey,
-                      "The property list couldn\u2019t be written: a key holds a NUL character."}});
-    }
+    PropertyList::validateKey(key);
     std::vector<Observer> list;
     {
         std::lock_guard lock(state_->mutex);

@@ -73,7 +73,7 @@ std::shared_ptr<const UNNotificationAttachment> UNNotificationAttachment::attach
         FileManager::defaultManager().createDirectory(folder, true, 0700);
         clearOldCopies(folder.path());
         cached = folder.appendingPathComponent(ProcessInfo::processInfo().globallyUniqueString() + "." + extension);
-        writeFileAtomically(cached.path(), bytes.bytes(), bytes.count(), 0600);
+        replaceFileAtomically(cached.path(), bytes.bytes(), bytes.count(), 0600, Durability::none);
     } catch (const Error& error) {
         throw makeUNError(UNErrorCode::attachmentMoveIntoDataStoreFailed,
                           "Couldn't copy the attachment file into the cache: " + error.localizedDescription());

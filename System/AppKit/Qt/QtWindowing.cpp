@@ -17,6 +17,7 @@
 #include "System/AppKit/NSWindow.h"
 #include "System/AppKit/Qt/QtGeometry.h"
 #include "System/AppKit/Qt/QtInstanceChannel.h"
+#include "System/Foundation/FileSupport.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/Dispatch/DispatchQueue.h"
 
@@ -115,8 +116,8 @@ CGFloat QtWindowing::lineHeight(const std::string& family, CGFloat pointSize) {
 std::string QtWindowing::instanceSocketPath(const std::string& applicationId) {
     std::string safe;
     for (char c : applicationId) safe += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && QDir(runtime).exists()) return std::string(runtime) + "/" + safe + ".instance";
+    const auto runtime = xdgRuntimeDirectory();
+    if (runtime && QDir(QString::fromStdString(*runtime)).exists()) return *runtime + "/" + safe + ".instance";
     return QDir::tempPath().toStdString() + "/" + safe + "-" + std::to_string(::getuid()) + ".instance";
 }
 
