@@ -21,6 +21,7 @@ done
 [ -x "$RIVELLE" ] || { echo "quick-action-road: build first ($RIVELLE is missing)" >&2; exit 2; }
 
 WORK=$(mktemp -d /tmp/corvale-road-XXXXXX)
+RUNTIME=""
 XVFB_PID=""
 cleanup() {
   # xclip leaves a child serving the selection until another client takes it, or the server
@@ -33,7 +34,7 @@ cleanup() {
     sleep 0.2
     kill "$taker" 2>/dev/null || true
   fi
-  rm -rf "$WORK"
+  rm -rf "$WORK" ${RUNTIME:+"$RUNTIME"}
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
@@ -43,8 +44,14 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$n"
   for _ in $(seq 50); do xclip -selection clipboard -o >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 fi
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The pasteboard lives in the runtime folder, which is memory (tmpfs) on a desktop.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  RUNTIME=$(mktemp -d /dev/shm/corvale-road-XXXXXX)
+else
+  RUNTIME="$WORK/runtime"
+  mkdir -m 700 "$RUNTIME"
+fi
+export XDG_RUNTIME_DIR="$RUNTIME"
 
 # --- samples ----------------------------------------------------------------------------
 cd "$WORK"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <semaphore>
 #include <string>
 
 #include "System/Foundation/Error.h"
@@ -88,6 +89,24 @@ ImageError toImageError(const detail::CodecFailure& failure) {
 }
 
 std::atomic<std::uint64_t> encodes{0};
+
+// Pictures decoded at once in a process, the others waiting their turn: many images opened
+// together (a selection of photos checked side by side) then cost about what two do.
+constexpr std::ptrdiff_t kConcurrentDecodes = 2;
+
+class DecodeTurn {
+public:
+    DecodeTurn() { turns().acquire(); }
+    ~DecodeTurn() { turns().release(); }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+
+private:
+    static std::counting_semaphore<kConcurrentDecodes>& turns() {
+        static std::counting_semaphore<kConcurrentDecodes> semaphore(kConcurrentDecodes);
+        return semaphore;
+    }
+};
 
 }  // namespace
 
@@ -210,6 +229,7 @@ void ImageSource::validate() const {
     } else {
         checkBudget(false);
         const auto& codec = detail::pixelCodec(row_->name);
+        DecodeTurn turn;
         OpenInput input(*bytes_);
         detail::PixelInput pixels;
         pixels.name = row_->name;
@@ -265,6 +285,8 @@ void ImageSource::encode(ImageFormat target, const std::function<void(const std:
     auto rowSink = row->openRowSink ? row->openRowSink(sink) : nullptr;
 
     const auto& codec = detail::pixelCodec(row_->name);
+    // Taken after validate() has given back its own turn.
+    DecodeTurn turn;
     OpenInput input(*bytes_);
     auto rows = row_->openRows ? row_->openRows(bytes_) : nullptr;
     detail::PixelInput pixels;

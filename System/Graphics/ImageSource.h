@@ -37,8 +37,9 @@ struct ImageEncodeOptions {
 // A file is read where it lies, never held in memory; bytes given in memory are never copied.
 // Immutable and safe to share between threads.
 //
-// PNG headers and checks are our own; every other header, and every decode or encode of
-// pixels, goes through the codec module, loaded at its first use.
+// PNG and JPEG headers and PNG checks are our own; every other header, and every decode or
+// encode of pixels, goes through the codec module, loaded at its first use. At most two
+// pictures are decoded at once in a process; other decodes wait their turn.
 class ImageSource {
 public:
     // Opens encoded bytes. Throws ImageError: notAnImage, unsupportedFormat, tooLarge (from the

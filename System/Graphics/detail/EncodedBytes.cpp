@@ -16,7 +16,7 @@ namespace sys::detail {
 namespace {
 
 // Large enough that a read costs little per byte, small enough to be no copy of the file.
-constexpr std::size_t kScanBlock = std::size_t{1} << 20;
+constexpr std::size_t kScanBlock = std::size_t{256} << 10;
 // What a short read (a header) fetches at once.
 constexpr std::size_t kTakeBlock = std::size_t{64} << 10;
 

@@ -13,7 +13,7 @@ namespace {
 
 // Inflated bytes are looked at once and dropped: the window need only be large enough that
 // each call to the inflater does a good amount of work.
-constexpr std::size_t kWindow = std::size_t{256} << 10;
+constexpr std::size_t kWindow = std::size_t{64} << 10;
 
 struct Pass {
     std::uint32_t x0, dx, y0, dy;
