@@ -181,6 +181,21 @@ TEST_F(ImageSourceFileTest, FileErrorsAreCocoaFileErrors) {
 
 // --- PNG chunks: whole files pass, damaged ones fail, no pixel decoded ------------------------
 
+// The check passes whole files and refuses the others as corrupt, nothing else.
+void expectPngChunks(const std::string& png, bool whole) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+    if (whole) {
+        EXPECT_NO_THROW(sys::detail::checkPngChunks(bytes, png.size()));
+        return;
+    }
+    try {
+        sys::detail::checkPngChunks(bytes, png.size());
+        ADD_FAILURE() << "accepted";
+    } catch (const ImageError& error) {
+        EXPECT_EQ(error.code(), ImageError::corrupt);
+    }
+}
+
 TEST(ImageSourceTest, PngChunksTellWholeFilesFromDamagedOnes) {
     // rgba.png: signature, IHDR at 8, one IDAT at 33 (467 bytes of data), IEND at 512..524.
     const std::string png = fixtureData("rgba.png").string();
@@ -215,17 +230,7 @@ TEST(ImageSourceTest, PngChunksTellWholeFilesFromDamagedOnes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
-        if (c.whole) {
-            EXPECT_NO_THROW(sys::detail::checkPngChunks(bytes, c.bytes.size()));
-        } else {
-            try {
-                sys::detail::checkPngChunks(bytes, c.bytes.size());
-                ADD_FAILURE() << "accepted";
-            } catch (const ImageError& error) {
-                EXPECT_EQ(error.code(), ImageError::corrupt);
-            }
-        }
+        expectPngChunks(c.bytes, c.whole);
     }
 }
 
@@ -287,17 +292,7 @@ TEST(ImageSourceTest, PngImageDataMustInflateToExactlyTheRowsOfItsHeader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.png.data());
-        if (c.whole) {
-            EXPECT_NO_THROW(sys::detail::checkPngChunks(bytes, c.png.size()));
-        } else {
-            try {
-                sys::detail::checkPngChunks(bytes, c.png.size());
-                ADD_FAILURE() << "accepted";
-            } catch (const ImageError& error) {
-                EXPECT_EQ(error.code(), ImageError::corrupt);
-            }
-        }
+        expectPngChunks(c.png, c.whole);
         // What passes the check, the decoder reads.
         if (c.whole) {
             EXPECT_TRUE(ImageSource::open(Data(c.png.data(), c.png.size()))->isValid());
