@@ -2,7 +2,8 @@
 """Checks two rules of the code base's shape that a compiler never sees.
 
   check_architecture.py includes [--root DIR]
-      No `#include "..."` runs from a lower layer to a higher one (docs/ARCHITECTURE.md).
+      No `#include "..."` runs from a lower layer to a higher one, nor into another folder's
+      detail/ (docs/ARCHITECTURE.md).
 
   check_architecture.py headless [--allow-through SONAME]... PROGRAM...
       None of the programs loads a Qt, GTK, X11 or xcb library: the dynamic section of each
@@ -110,7 +111,10 @@ def check_includes(root):
                 if target is None:
                     continue
                 allowed = ONLY_FROM.get(source.split("/", 1)[0])
-                if LEVEL[target] > LEVEL[source]:
+                if "/detail/" in f"/{target_path}" and target != source:
+                    faults.append(f"{path}:{number}: includes {target_path}, "
+                                  f"an internal header of {target}")
+                elif LEVEL[target] > LEVEL[source]:
                     faults.append(f"{path}:{number}: includes {target_path}, "
                                   f"a layer above {source}")
                 elif allowed is not None and not under(target_path, allowed):
