@@ -15,6 +15,9 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
     if (!source) return nullptr;
     try {
         source->validateStructure();
+        // Any other format is encoded for the pasteboard: one that cannot be is no image to
+        // hand on, told now rather than when it is written.
+        if (source->format() != ImageFormat::png) source->checkEncodeBudget();
     } catch (const Error&) {
         return nullptr;
     }

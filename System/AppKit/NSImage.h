@@ -25,7 +25,8 @@ using NSSize = CGSize;
 class NSImage : public NSPasteboardWriting {
 public:
     // Null when the file cannot be read or is not a complete, undamaged image within the
-    // image limits (truncated and damaged files included). A PNG, whose bytes are used as
+    // image limits (truncated and damaged files included), or is one that cannot be turned
+    // upright for the pasteboard within the decode budget. A PNG, whose bytes are used as
     // they are, is checked chunk by chunk without decoding a pixel; other formats, which are
     // encoded anyway, are decoded in full.
     static std::shared_ptr<NSImage> contentsOf(const URL& url);

@@ -101,6 +101,10 @@ public:
     // ImageError::corrupt.
     void validateStructure() const;
 
+    // Throws ImageError::tooLarge when encoding the picture, turned upright, would take more
+    // than the decode budget (a turn holds the whole picture), before anything is decoded.
+    void checkEncodeBudget() const { checkBudget(true); }
+
     // Encodes the picture (upright, in sRGB) to another format; validates it first unless
     // that was done. A PNG written carries at most one EXIF block, saying it is upright.
     // Throws ImageError (tooLarge when decoding would pass the decode budget).

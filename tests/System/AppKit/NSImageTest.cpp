@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "System/Foundation/URL.h"
+#include "System/Graphics/ImageLimits.h"
 #include "System/Graphics/ImageSource.h"
 #include "tests/support/PngBytes.h"
 #include "tests/support/TempHome.h"
@@ -76,6 +77,32 @@ TEST(NSImageTest, APngWhoseImageDataDoesNotInflateIsNoImage) {
     EXPECT_FALSE(NSImage::fromData(png));
     // 59 bytes: a zlib header where a row of pixels should be.
     EXPECT_FALSE(NSImage::contentsOf(fixtureURL("undecodable.png")));
+}
+
+TEST(NSImageTest, WhatCannotBeDecodedWithinTheBudgetIsNoImage) {
+    // The default budget: 30 and 35 bytes that would decode to 14000 x 14000 and 12000 x 12000.
+    for (const char* file : {"flat.webp", "flat.gif"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(NSImage::contentsOf(fixtureURL(file)));
+    }
+    // A budget of 500 bytes: what streams is an image, what must be held whole, to decode it
+    // or to turn it upright for the pasteboard, is not.
+    const auto saved = sys::ImageLimits::current();
+    auto small = saved;
+    small.decodeBudget = 500;
+    sys::ImageLimits::setCurrent(small);
+    const struct {
+        const char* file;
+        bool image;
+    } cases[] = {
+        {"rgba.png", true}, {"photo.jpg", true}, {"rgb24.bmp", true},
+        {"rotated.jpg", false}, {"tile.webp", false}, {"interlaced.png", true},  // handed on as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(NSImage::contentsOf(fixtureURL(c.file)) != nullptr, c.image);
+    }
+    sys::ImageLimits::setCurrent(saved);
 }
 
 TEST(NSImageTest, PngDataOfAPngIsTheFileItself) {
