@@ -76,6 +76,8 @@ WorkerPool::WorkerPool()
 
 std::size_t WorkerPool::threadCount() const { return Counts{counts_.load()}.threads(); }
 
+std::size_t WorkerPool::sleepingCount() const { return Counts{counts_.load()}.sleeping(); }
+
 void WorkerPool::submit(QoS qos, PoolJob job) {
     std::size_t target = homeQueue != noHome ? homeQueue : nextQueue++ % queueCount_;
     queues_[target].push(qos, std::move(job));

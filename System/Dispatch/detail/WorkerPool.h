@@ -36,6 +36,8 @@ public:
     void submit(QoS qos, PoolJob job);
 
     std::size_t threadCount() const;
+    // Workers asleep, waiting for work.
+    std::size_t sleepingCount() const;
 
 private:
     WorkerPool();
