@@ -5,8 +5,10 @@
 #include "tests/System/Dispatch/DispatchTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <latch>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -31,9 +33,17 @@ bool everyWorkerAsleep() {
     return waitUntil([&] { return pool.sleepingCount() == pool.threadCount(); });
 }
 
+// Busy for a while without giving the core away: a gap between submissions that does not
+// depend on the scheduler's idea of a short sleep.
+void busyFor(std::chrono::nanoseconds gap) {
+    auto until = std::chrono::steady_clock::now() + gap;
+    while (std::chrono::steady_clock::now() < until) {}
+}
+
 TEST(WorkerPool, NoBlockIsLostWhenManyProducersRaceSleepingWorkers) {
     // Each round starts with the whole pool asleep and lets producers submit at the same
-    // instant: the wake-ups they need cross the workers' own way into and out of sleep.
+    // instant, with gaps spread around the time a worker keeps looking before it sleeps: the
+    // wake-ups they need cross the workers' own way into and out of sleep.
     constexpr int rounds = 40;
     constexpr int perProducer = 25;
     const int producers = cores();
@@ -46,6 +56,7 @@ TEST(WorkerPool, NoBlockIsLostWhenManyProducersRaceSleepingWorkers) {
         std::vector<std::thread> threads;
         for (int p = 0; p < producers; ++p) {
             threads.emplace_back([&, p] {
+                std::minstd_rand gaps(static_cast<unsigned>(round * producers + p + 1));
                 start.arrive_and_wait();
                 for (int i = 0; i < perProducer; ++i) {
                     if (i % 5 == 4) {
@@ -53,12 +64,27 @@ TEST(WorkerPool, NoBlockIsLostWhenManyProducersRaceSleepingWorkers) {
                     } else {
                         DispatchQueue::global(qosNumber(p + i)).async([&] { ran.add(); });
                     }
+                    if (p % 2 == 1) busyFor(std::chrono::microseconds(gaps() % 150));
                 }
             });
         }
         for (auto& thread : threads) thread.join();
         expected += producers * perProducer;
         ASSERT_TRUE(ran.waitFor(expected)) << "round " << round << ": " << ran.value() << " of " << expected;
+    }
+}
+
+TEST(WorkerPool, EveryBlockOfATrickleRuns) {
+    // One block at a time, each after the last has run and a gap around the time a worker
+    // keeps looking before it sleeps: many land just as the only awake worker gives up, when
+    // nothing else would ever come to look.
+    constexpr int blocks = 3000;
+    std::minstd_rand gaps(7);
+    Counter ran;
+    for (int i = 0; i < blocks; ++i) {
+        busyFor(std::chrono::microseconds(20 + gaps() % 80));
+        DispatchQueue::global(qosNumber(i)).async([&] { ran.add(); });
+        ASSERT_TRUE(ran.waitFor(i + 1)) << "block " << i;
     }
 }
 
