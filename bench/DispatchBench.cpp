@@ -98,6 +98,15 @@ private:
     bool finished_ = false;
 };
 
+// Runs one block through the global queue, so the pool's threads exist: a process that has
+// never started a thread takes its locks without atomic instructions, which no process
+// that uses queues does.
+void startPool() {
+    Countdown countdown(1);
+    DispatchQueue::global().async([&countdown] { countdown.done(); });
+    countdown.wait();
+}
+
 // One producer thread, blocks through the global queue.
 void globalAsync(benchmark::State& state) {
     const auto blocks = state.range(0);
@@ -191,6 +200,7 @@ BENCHMARK(serialAsync)->Arg(1000)->Arg(10000)->UseRealTime();
 
 // Round trip of an uncontended sync on a serial queue.
 void serialSync(benchmark::State& state) {
+    startPool();
     DispatchQueue queue("bench.sync");
     int value = 0;
     for (auto _ : state) benchmark::DoNotOptimize(queue.syncResult([&] { return ++value; }));
@@ -200,7 +210,10 @@ BENCHMARK(serialSync);
 // Enter and leave on one group, from one thread and from several at once.
 void groupEnterLeave(benchmark::State& state) {
     static DispatchGroup* group = nullptr;
-    if (state.thread_index() == 0) group = new DispatchGroup();
+    if (state.thread_index() == 0) {
+        startPool();
+        group = new DispatchGroup();
+    }
     // The group is opened once more by thread 0 so the others never take it to zero.
     if (state.thread_index() == 0) group->enter();
     for (auto _ : state) {

@@ -22,9 +22,11 @@ constexpr auto idleRetirement = std::chrono::seconds(5);
 constexpr auto starvationPatience = std::chrono::milliseconds(5);
 // How long a worker that ran dry keeps looking before it sleeps: enough to catch the next
 // block of a steady stream without a wake-up, little enough not to burn a core for long.
-constexpr auto searchTime = std::chrono::microseconds(50);
+// Longer searches measured slower, not faster: searchers contend with the producers for the
+// queues' cache lines.
+constexpr auto searchTime = std::chrono::microseconds(20);
 // Past this part of the search the worker yields its core between looks.
-constexpr auto spinTime = std::chrono::microseconds(20);
+constexpr auto spinTime = std::chrono::microseconds(10);
 
 // The pool's idle counts in one word: searching workers (looking for work, not running
 // any), sleeping workers (parked, not yet told to search) and all workers, 16 bits each.
@@ -72,6 +74,7 @@ WorkerPool::WorkerPool()
       maxThreads_(std::max<std::size_t>(64, 4 * coreThreads_)),
       queues_(std::make_unique<WorkerQueue[]>(coreThreads_)),
       queueCount_(coreThreads_),
+      maxSearchers_(std::max<std::size_t>(1, coreThreads_ / 4)),
       homeUsers_(coreThreads_, 0) {}
 
 std::size_t WorkerPool::threadCount() const { return Counts{counts_.load()}.threads(); }
@@ -139,15 +142,14 @@ void WorkerPool::workerLoop(std::size_t home) {
     PoolJob job;
     for (;;) {
         bool found = findWork(home, job);
-        if (!found) {
-            if (!searching) {
-                counts_.fetch_add(Counts::searcher);
-                searching = true;
-            }
-            found = search(home, job);
+        if (!found && !searching && Counts{counts_.load()}.searching() < maxSearchers_) {
+            counts_.fetch_add(Counts::searcher);
+            searching = true;
         }
+        // With enough searchers about, one more would only crowd them: it sleeps at once.
+        if (!found && searching) found = search(home, job);
         if (!found) {
-            if (!park(home)) return;
+            if (!park(home, searching)) return;
             searching = true;
             continue;
         }
@@ -202,10 +204,12 @@ void WorkerPool::stopSearching() {
     if (before.searching() == 1 && anyWork()) needWorker();
 }
 
-bool WorkerPool::park(std::size_t home) {
-    Counts before{counts_.fetch_add(Counts::sleeper - Counts::searcher)};
-    // As in stopSearching(); the worker woken may be this one.
-    if (before.searching() == 1 && anyWork()) needWorker();
+bool WorkerPool::park(std::size_t home, bool searching) {
+    counts_.fetch_add(searching ? Counts::sleeper - Counts::searcher : Counts::sleeper);
+    // A last look, now that a submission would count this worker asleep and wake it: work
+    // that came before that was submitted while this worker still looked awake. The worker
+    // woken may be this one.
+    if (anyWork()) needWorker();
     std::unique_lock lock(parkMutex_);
     if (!woken_.wait_for(lock, idleRetirement, [this] { return wakeTokens_ > 0; })) {
         counts_.fetch_sub(Counts::sleeper + Counts::thread);

@@ -21,9 +21,10 @@ namespace sys::detail {
 // that worker's queue, one from any other thread to the next queue in its turn.
 //
 // Waking is the expensive part, so it is rationed: a worker that runs dry searches for a
-// moment before it sleeps, a submission wakes a sleeper only when no worker is searching,
-// and the one woken wakes the next when it finds work and more is waiting. A burst thus
-// wakes the pool one worker at a time, never the whole herd for each block.
+// moment before it sleeps (a few at a time; more would crowd the queues), a submission
+// wakes a sleeper only when no worker is searching, and the one woken wakes the next when
+// it finds work and more is waiting. A burst thus wakes the pool one worker at a time,
+// never the whole herd for each block.
 //
 // Up to one worker per core is started as work arrives. Beyond that a watcher adds one
 // more each time waiting work has not moved for a moment, up to a cap, so blocks that
@@ -46,7 +47,7 @@ private:
     bool findWork(std::size_t home, PoolJob& job);
     bool search(std::size_t home, PoolJob& job);
     void stopSearching();
-    bool park(std::size_t home);
+    bool park(std::size_t home, bool searching);
     void needWorker();
     void wakeOne();
     bool spawnLocked();
@@ -60,6 +61,7 @@ private:
     const std::size_t maxThreads_;
     std::unique_ptr<WorkerQueue[]> queues_;  // one per core
     const std::size_t queueCount_;
+    const std::size_t maxSearchers_;
 
     // Searching, sleeping and all workers, packed in one word so that one read sees them
     // together (see Counts in the source).
