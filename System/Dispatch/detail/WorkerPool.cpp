@@ -27,6 +27,10 @@ constexpr auto starvationPatience = std::chrono::milliseconds(5);
 constexpr auto searchTime = std::chrono::microseconds(20);
 // Past this part of the search the worker yields its core between looks.
 constexpr auto spinTime = std::chrono::microseconds(10);
+// Every so many jobs a worker looks at the other queues before its own, so that work queued
+// behind a blocked worker, or on a queue whose worker retired, is taken even while every
+// other worker has a steady stream of its own.
+constexpr unsigned fairnessInterval = 31;
 
 // The pool's idle counts in one word: searching workers (looking for work, not running
 // any), sleeping workers (parked, not yet told to search) and all workers, 16 bits each.
@@ -139,9 +143,10 @@ bool WorkerPool::spawnLocked() {
 void WorkerPool::workerLoop(std::size_t home) {
     homeQueue = home;
     bool searching = true;  // spawned or woken as a searcher
+    unsigned jobs = 0;
     PoolJob job;
     for (;;) {
-        bool found = findWork(home, job);
+        bool found = findWork(home, job, ++jobs % fairnessInterval == 0);
         if (!found && !searching && Counts{counts_.load()}.searching() < maxSearchers_) {
             counts_.fetch_add(Counts::searcher);
             searching = true;
@@ -162,9 +167,13 @@ void WorkerPool::workerLoop(std::size_t home) {
     }
 }
 
-bool WorkerPool::findWork(std::size_t home, PoolJob& job) {
-    if (queues_[home].pop(job)) return true;
-    // Steal the highest QoS waiting elsewhere; between equals, from the nearest queue.
+bool WorkerPool::findWork(std::size_t home, PoolJob& job, bool othersFirst) {
+    if (othersFirst && steal(home, job)) return true;
+    return queues_[home].pop(job) || steal(home, job);
+}
+
+// Takes the highest QoS waiting on another queue; between equals, from the nearest one.
+bool WorkerPool::steal(std::size_t home, PoolJob& job) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::size_t best = home;
         int bestLevel = 0;
@@ -193,7 +202,7 @@ bool WorkerPool::search(std::size_t home, PoolJob& job) {
         } else {
             std::this_thread::yield();
         }
-        if (findWork(home, job)) return true;
+        if (findWork(home, job, false)) return true;
     }
 }
 

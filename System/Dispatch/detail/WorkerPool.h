@@ -16,9 +16,10 @@ namespace sys::detail {
 
 // The threads behind every queue but the main one.
 //
-// Each core has a queue of waiting jobs; a worker takes from its own first, then steals
-// from the others, the highest QoS it sees first. A block submitted from a worker goes to
-// that worker's queue, one from any other thread to the next queue in its turn.
+// Each core has a queue of waiting jobs; a worker takes from its own first (now and then
+// from the others first, so no queue is left behind), then steals from the others, the
+// highest QoS it sees first. A block submitted from a worker goes to that worker's queue,
+// one from any other thread to the next queue in its turn.
 //
 // Waking is the expensive part, so it is rationed: a worker that runs dry searches for a
 // moment before it sleeps (a few at a time; more would crowd the queues), a submission
@@ -44,7 +45,8 @@ private:
     WorkerPool();
 
     void workerLoop(std::size_t home);
-    bool findWork(std::size_t home, PoolJob& job);
+    bool findWork(std::size_t home, PoolJob& job, bool othersFirst);
+    bool steal(std::size_t home, PoolJob& job);
     bool search(std::size_t home, PoolJob& job);
     void stopSearching();
     bool park(std::size_t home, bool searching);

@@ -133,6 +133,46 @@ TEST(WorkerPool, WorkQueuedBehindEveryBlockedWorkerGetsNewWorkers) {
     EXPECT_GT(WorkerPool::shared().threadCount(), static_cast<std::size_t>(seeds));
 }
 
+// A block that queues itself again, from its worker, until told to stop: it keeps that
+// worker's own queue from ever running dry.
+struct Chains {
+    std::atomic<bool> stop{false};
+    SharedList<std::thread::id> runners;
+    Counter ended;
+    void step() {
+        thread_local const Chains* counted = nullptr;
+        if (counted != this) {
+            counted = this;
+            runners.push(std::this_thread::get_id());
+        }
+        if (stop) {
+            ended.add();
+        } else {
+            DispatchQueue::global().async([this] { step(); });
+        }
+    }
+};
+
+TEST(WorkerPool, WorkQueuedBehindABlockedWorkerRunsWhileTheOthersStayBusy) {
+    // Every worker has a chain of its own, so none ever runs dry and steals. A block then
+    // queues children behind one of them and waits: they must still be taken from there.
+    Chains chains;
+    const int count = 2 * cores();
+    for (int i = 0; i < count; ++i) DispatchQueue::global().async([&] { chains.step(); });
+    ASSERT_TRUE(waitUntil([&] { return chains.runners.size() >= static_cast<std::size_t>(cores()); }));
+    Counter finished;
+    std::atomic<int> ran{0};
+    DispatchQueue::global().async([&] {
+        DispatchGroup children;
+        for (int i = 0; i < 20; ++i) children.async(DispatchQueue::global(), [&] { ++ran; });
+        finished.add(children.wait(bound) ? 1 : 2);
+    });
+    EXPECT_TRUE(finished.waitFor(1));
+    EXPECT_EQ(finished.value(), 1) << "children stranded: " << ran.load() << " of 20 ran";
+    chains.stop = true;
+    EXPECT_TRUE(chains.ended.waitFor(count));
+}
+
 void keepResubmitting() { DispatchQueue::global(QoS::utility).async(keepResubmitting); }
 
 TEST(WorkerPoolDeathTest, ExitWithWorkPendingEndsCleanly) {
