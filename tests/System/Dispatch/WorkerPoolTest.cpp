@@ -133,33 +133,47 @@ TEST(WorkerPool, WorkQueuedBehindEveryBlockedWorkerGetsNewWorkers) {
     EXPECT_GT(WorkerPool::shared().threadCount(), static_cast<std::size_t>(seeds));
 }
 
-// A block that queues itself again, from its worker, until told to stop: it keeps that
-// worker's own queue from ever running dry.
-struct Chains {
-    std::atomic<bool> stop{false};
-    SharedList<std::thread::id> runners;
-    Counter ended;
+// Blocks that each queue themselves again, from their worker, until told to stop: each
+// keeps its worker's own queue from ever running dry. They stop, and are waited for, when
+// the object goes, however the test ends.
+class Chains {
+public:
+    explicit Chains(int count) : count_(count) {
+        for (int i = 0; i < count; ++i) DispatchQueue::global().async([this] { step(); });
+    }
+    ~Chains() {
+        stop_ = true;
+        EXPECT_TRUE(ended_.waitFor(count_));
+    }
+    std::size_t workersSeen() const { return runners_.size(); }
+
+private:
     void step() {
-        thread_local const Chains* counted = nullptr;
-        if (counted != this) {
-            counted = this;
-            runners.push(std::this_thread::get_id());
+        thread_local unsigned counted = 0;
+        if (counted != id_) {
+            counted = id_;
+            runners_.push(std::this_thread::get_id());
         }
-        if (stop) {
-            ended.add();
+        if (stop_) {
+            ended_.add();
         } else {
             DispatchQueue::global().async([this] { step(); });
         }
     }
+
+    const int count_;
+    const unsigned id_ = ++nextId;
+    std::atomic<bool> stop_{false};
+    SharedList<std::thread::id> runners_;
+    Counter ended_;
+    static inline std::atomic<unsigned> nextId{0};
 };
 
 TEST(WorkerPool, WorkQueuedBehindABlockedWorkerRunsWhileTheOthersStayBusy) {
     // Every worker has a chain of its own, so none ever runs dry and steals. A block then
     // queues children behind one of them and waits: they must still be taken from there.
-    Chains chains;
-    const int count = 2 * cores();
-    for (int i = 0; i < count; ++i) DispatchQueue::global().async([&] { chains.step(); });
-    ASSERT_TRUE(waitUntil([&] { return chains.runners.size() >= static_cast<std::size_t>(cores()); }));
+    Chains chains(2 * cores());
+    ASSERT_TRUE(waitUntil([&] { return chains.workersSeen() >= static_cast<std::size_t>(cores()); }));
     Counter finished;
     std::atomic<int> ran{0};
     DispatchQueue::global().async([&] {
@@ -169,8 +183,6 @@ TEST(WorkerPool, WorkQueuedBehindABlockedWorkerRunsWhileTheOthersStayBusy) {
     });
     EXPECT_TRUE(finished.waitFor(1));
     EXPECT_EQ(finished.value(), 1) << "children stranded: " << ran.load() << " of 20 ran";
-    chains.stop = true;
-    EXPECT_TRUE(chains.ended.waitFor(count));
 }
 
 void keepResubmitting() { DispatchQueue::global(QoS::utility).async(keepResubmitting); }
