@@ -2,18 +2,16 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
 #include "CorvaleKit/foundation/CorvaleApp.h"
+#include "CorvaleKit/foundation/KText.h"
+#include "CorvaleKit/foundation/KitAlertTexts.h"
 #include "CorvaleKit/foundation/KitDefaults.h"
 #include "CorvaleKit/foundation/VersionError.h"
 #include "System/Dispatch/RunLoop.h"
-#include "System/Foundation/Bundle.h"
 #include "System/Foundation/URLError.h"
-#include "System/Foundation/UserDefaults.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TempHome.h"
@@ -21,17 +19,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using corvale::CorvaleApp;
 using corvale::MyAppsId;
 using corvale::VersionError;
 using corvale::test::LoopbackHTTPServer;
 using namespace std::chrono_literals;
-
-void write(const fs::path& path, const std::string& contents) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 // The answer a check handed to its completion, once it came.
 class Answer {
@@ -78,28 +70,12 @@ std::string answerWithVersion(const std::string& version) {
     return R"({"resultCount": 1, "results": [{"trackName": "Lumeno", "version": ")" + version + R"("}]})";
 }
 
-// An application whose kit bundle carries the alert texts, a store on loopback, and a
-// recording platform that answers the alerts.
+// An application in a fresh home, a store on loopback, and a recording platform that answers
+// the alerts. The kit bundle, with the alert texts, lies beside the test executable.
 class CorvaleAppStoreCheckTest : public corvale::test::TempHome {
 protected:
-    static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() / ("store-check-" + std::to_string(::getpid())));
-        write(*root_ / "Test.app/Contents/Resources/CorvaleKit_CorvaleKit.bundle/Info.plist",
-              corvale::test::infoPlist(corvale::test::bundleIdentifierEntry("com.example.kit") +
-                                       "<key>CFBundleDevelopmentRegion</key><string>en</string>"));
-        write(*root_ / "Test.app/Contents/Resources/CorvaleKit_CorvaleKit.bundle/en.lproj/Localizable.strings",
-              "\"sysOK\" = \"OK\";\n\"corvaleTextUpgrade\" = \"Upgrade\";\n\"corvaleTextLater\" = \"Later\";\n"
-              "\"corvaleTextNewVersionAvaliable\" = \"A new version is available\";\n"
-              "\"corvaleTextPleaseInitAppId\" = \"Please register the product first\";\n");
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*root_, ec);
-        delete root_;
-    }
     void SetUp() override {
         TempHome::SetUp();
-        env.set("LANG", "en_US.UTF-8");
         useInfo("<key>CFBundleShortVersionString</key><string>1.2.3</string>" +
                 corvale::test::bundleIdentifierEntry("com.example.store"));
         platform = std::make_unique<corvale::test::RecordingPlatform>();
@@ -108,17 +84,13 @@ protected:
         platform.reset();
         server.reset();
         CorvaleApp::resetForTesting();
-        sys::UserDefaults::resetStandardUserDefaults();
-        sys::Bundle::overrideMainBundleForTesting(
-            sys::URL::fileURLWithPath(fs::read_symlink("/proc/self/exe").parent_path().string(), true));
+        corvale::test::restoreMainBundle();
         TempHome::TearDown();
     }
 
     // The running application's Info.plist entries.
-    static void useInfo(const std::string& entries) {
-        write(*root_ / "Test.app/Contents/Info.plist", corvale::test::infoPlist(entries));
-        sys::Bundle::overrideMainBundleForTesting(sys::URL::fileURLWithPath((*root_ / "Test.app").string(), true));
-        sys::UserDefaults::resetStandardUserDefaults();
+    void useInfo(const std::string& entries) {
+        corvale::test::useMainBundle(home() / ("Store" + std::to_string(++bundles) + ".app"), entries);
         CorvaleApp::resetForTesting();
     }
     // The store answers every lookup with `response`.
@@ -140,15 +112,12 @@ protected:
         return platform->responder()->alerts();
     }
 
-    static fs::path* root_;
-    corvale::test::ScopedEnvironment env;
+    int bundles = 0;
     std::unique_ptr<corvale::test::RecordingPlatform> platform;
     std::unique_ptr<LoopbackHTTPServer> server;
     std::mutex requestsMutex;
     std::vector<LoopbackHTTPServer::Request> requests;
 };
-
-fs::path* CorvaleAppStoreCheckTest::root_ = nullptr;
 
 TEST_F(CorvaleAppStoreCheckTest, onlyEverySeventhLaunchAsksTheStore) {
     storeAnswers({.body = answerWithVersion("1.2.3")});
@@ -210,8 +179,9 @@ TEST_F(CorvaleAppStoreCheckTest, aNewerVersionIsOfferedWithTheStorePage) {
 
         const auto alerts = alertsOnceShown(1);
         ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].messageText, "A new version is available");
-        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"Upgrade", "Later"}));
+        EXPECT_EQ(alerts[0].messageText, corvale::corvaleTextNewVersionAvaliable());
+        EXPECT_EQ(alerts[0].buttons,
+                  (std::vector<std::string>{corvale::corvaleTextUpgrade(), corvale::corvaleTextLater()}));
         EXPECT_EQ(alerts[0].style, sys::AlertRequest::Style::warning);
         EXPECT_TRUE(CorvaleApp::isHasNewVersion());
         const auto opened = platform->recorder()->openedURLs();
@@ -281,8 +251,8 @@ TEST_F(CorvaleAppStoreCheckTest, withoutARegisteredProductOnlyAnAlertIsShown) {
     CorvaleApp::checkStoreIsHasNewVersion(answer.completion());
     const auto alerts = platform->responder()->alerts();
     ASSERT_EQ(alerts.size(), 1u) << "shown before the call returned";
-    EXPECT_EQ(alerts[0].messageText, "Please register the product first");
-    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(alerts[0].messageText, corvale::corvaleTextPleaseInitAppId());
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{corvale::KText::sysOK()});
     EXPECT_EQ(alerts[0].style, sys::AlertRequest::Style::warning);
     EXPECT_EQ(server->requestCount(), 0);
     EXPECT_EQ(answer.calls(), 0);

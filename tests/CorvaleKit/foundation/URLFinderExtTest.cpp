@@ -8,7 +8,6 @@
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Container.h"
 #include "System/Foundation/URLBookmark.h"
-#include "System/Foundation/UserDefaults.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/TempHome.h"
@@ -33,9 +32,7 @@ protected:
     void TearDown() override {
         platform.reset();
         corvale::CorvaleApp::resetForTesting();
-        sys::UserDefaults::resetStandardUserDefaults();
-        sys::Bundle::overrideMainBundleForTesting(
-            URL::fileURLWithPath(fs::read_symlink("/proc/self/exe").parent_path().string(), true));
+        corvale::test::restoreMainBundle();
         TempHome::TearDown();
     }
     static URL folderURL(const fs::path& path) {

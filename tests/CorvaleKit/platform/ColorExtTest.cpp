@@ -5,7 +5,6 @@
 #include <string>
 
 #include "CorvaleKit/foundation/KitDefaults.h"
-#include "System/Foundation/UserDefaults.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -36,14 +35,6 @@ Components under(const char* appearance, const Color& color) {
 
 class ColorExtTest : public corvale::test::TempHome {
 protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        sys::UserDefaults::resetStandardUserDefaults();
-    }
-    void TearDown() override {
-        sys::UserDefaults::resetStandardUserDefaults();
-        TempHome::TearDown();
-    }
     static void useLightScheme(bool light) { corvale::KitDefaults::color_scheme_light().set(light); }
 };
 

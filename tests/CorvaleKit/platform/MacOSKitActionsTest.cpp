@@ -50,8 +50,7 @@ protected:
     }
     void TearDown() override {
         platform.reset();
-        sys::Bundle::overrideMainBundleForTesting(
-            URL::fileURLWithPath(fs::read_symlink("/proc/self/exe").parent_path().string(), true));
+        corvale::test::restoreMainBundle();
         TempHome::TearDown();
     }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "CorvaleKit/foundation/KitDefaults.h"
-#include "System/Foundation/UserDefaults.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -46,14 +45,6 @@ void expectComponents(const RGBA& c, RGBA expected, const std::string& label) {
 // Every test starts from fresh user defaults, where "color_scheme_light" reads false.
 class NSColorExtTest : public corvale::test::TempHome {
 protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        sys::UserDefaults::resetStandardUserDefaults();
-    }
-    void TearDown() override {
-        sys::UserDefaults::resetStandardUserDefaults();
-        TempHome::TearDown();
-    }
     static void useLightScheme(bool light) { corvale::KitDefaults::color_scheme_light().set(light); }
 };
 
