@@ -5,11 +5,13 @@
 #include "System/AppKit/NSAlert.h"
 #include "System/AppKit/NSAppearance.h"
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/Foundation/Error.h"
 
 namespace corvale {
 
-void MacOSKit::alertError(const sys::Error& err) {
-    sys::DispatchQueue::main().async([message = err.localizedDescription()] {
+void MacOSKit::alertError(const std::exception& err) {
+    const auto* error = dynamic_cast<const sys::Error*>(&err);
+    sys::DispatchQueue::main().async([message = error ? error->localizedDescription() : std::string(err.what())] {
         sys::NSAlert alert;
         alert.addButton(KText::sysOK());
         alert.messageText = message;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,22 +10,21 @@
 
 #include "System/AppKit/NSEvent.h"
 #include "System/AppKit/NSImage.h"
-#include "System/Foundation/Error.h"
 #include "System/Foundation/PropertyList.h"
 #include "System/Foundation/URL.h"
 
 namespace corvale {
 
-// The kit's system operations: dialogs, System Settings links and the other system actions.
-// Static operations only; interface work belongs to the main thread.
+// The kit's class of static system operations: its standard dialogs, the System Settings
+// links and the other system actions. It holds no state.
 class MacOSKit {
 public:
     MacOSKit() = delete;
 
-    // --- Dialogs.
-    // The error's description in a critical alert with one OK button, shown from the main
-    // queue: callable from any thread, returns at once.
-    static void alertError(const sys::Error& err);
+    // Dialogs (only the one the system actions use).
+    // The error's localized description as the message, asked from the main queue (any
+    // thread; returns at once).
+    static void alertError(const std::exception& err);
 
     // Settings links and system actions
     // --- System Settings pages and links, handed to the workspace; nothing reports whether

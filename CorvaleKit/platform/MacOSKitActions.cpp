@@ -19,6 +19,7 @@
 #include "System/AppKit/NSWorkspace.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Data.h"
+#include "System/Foundation/Error.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
 #include "System/Foundation/ProcessInfo.h"
