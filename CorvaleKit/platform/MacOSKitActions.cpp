@@ -31,7 +31,9 @@ namespace corvale {
 
 namespace {
 
-void printLine(const std::string& line) { std::cout << line << std::endl; }
+// One write per line: the notification centre's answers print from its own queue, and must
+// never land inside a line of the caller's.
+void printLine(const std::string& line) { std::cout << (line + '\n') << std::flush; }
 
 // The display-sleep assertion of the process: at most one held at a time.
 struct ScreenSleep {

@@ -70,6 +70,7 @@ std::shared_ptr<TimedIntegration> timedIntegration;
 class TimedPasteboard : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (timedIntegration) return;  // a repeated run keeps the store it began with
         timedIntegration = std::make_shared<TimedIntegration>();
         sys::PlatformIntegration::install(timedIntegration);
     }
