@@ -23,6 +23,7 @@ namespace lumeno {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr std::size_t kBufferLimit = 64 * 1024;
 
 // The file output's own troubles go to standard output, beside the console output's lines.
 void report(const std::string& text) {
@@ -75,25 +76,33 @@ void RotatingFileSink::sink_it_(const spdlog::details::log_msg& msg) {
     formatter_->format(msg, line);
     // A file left full by an earlier run is archived before it takes more.
     if (size_ > kMaximumFileSize) archive();
-    write(line.data(), line.size());
+    buffer_.append(line.data(), line.size());
+    size_ += line.size();
     if (size_ > kMaximumFileSize) archive();
+    else if (buffer_.size() >= kBufferLimit) writeOut();
 }
 
-void RotatingFileSink::write(const char* bytes, std::size_t count) {
-    if (!fd_ && !reopen()) return;
-    if (!sys::writeAll(fd_.get(), bytes, count)) {
+void RotatingFileSink::writeOut() {
+    if (buffer_.empty()) return;
+    if (!fd_ && !reopen()) {
+        size_ = 0;
+        buffer_.clear();
+        return;
+    }
+    if (!sys::writeAll(fd_.get(), buffer_.data(), buffer_.size())) {
         const int error = errno;
         if (!writeFailing_) {
             report("cannot write to " + fileURL_.path() + ": " +
                    sys::fileError(error, fileURL_.path(), sys::FileOperation::write).localizedDescription());
         }
         writeFailing_ = true;
-        size_ = sizeOf(fd_);  // part of the line may have gone in
+        size_ = sizeOf(fd_);  // part of it may have gone in
+        buffer_.clear();
         return;
     }
     if (writeFailing_) report("writing to " + fileURL_.path() + " works again");
     writeFailing_ = false;
-    size_ += count;
+    buffer_.clear();
 }
 
 std::string RotatingFileSink::archiveName() {
@@ -104,6 +113,7 @@ std::string RotatingFileSink::archiveName() {
 }
 
 void RotatingFileSink::archive() {
+    writeOut();
     const sys::URL archiveURL = fileURL_.deletingLastPathComponent().appendingPathComponent(archiveName());
     try {
         sys::FileManager::defaultManager().moveItem(fileURL_, archiveURL);
@@ -177,7 +187,7 @@ bool RotatingFileSink::reopen() {
     }
     if (openFailing_) report("writing to " + fileURL_.path() + " again");
     openFailing_ = false;
-    size_ = sizeOf(fd_);
+    size_ = sizeOf(fd_) + buffer_.size();
     return true;
 }
 

@@ -16,7 +16,8 @@
 namespace lumeno {
 
 // A log file that is archived and started afresh when it grows past a size. Each line is
-// the formatted text ("%v" unless a pattern is set) ended by CR LF, appended with one write.
+// the formatted text ("%v" unless a pattern is set) ended by CR LF. Lines gather in memory
+// until flush() or 64 KiB, then go to the end of the file in one write.
 //
 // Past kMaximumFileSize bytes (checked before and after each line) the file is renamed to
 // "<name>.<yyyyMMdd'T'HHmmssZ in UTC>_<lower-case UUID>", the oldest archives by
@@ -37,12 +38,12 @@ public:
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override;
-    void flush_() override {}
+    void flush_() override { writeOut(); }
     // A new pattern keeps the file's CR LF line ends.
     void set_pattern_(const std::string& pattern) override;
 
 private:
-    void write(const char* bytes, std::size_t count);
+    void writeOut();
     void archive();
     void removeOldArchives();
     bool reopen();
@@ -52,7 +53,8 @@ private:
     const std::shared_ptr<FileRotationDelegate> delegate_;
     sys::DateFormatter archiveDateFormat_;
     sys::FileDescriptor fd_;
-    std::uint64_t size_ = 0;
+    std::string buffer_;     // lines not yet written
+    std::uint64_t size_ = 0;  // of the file with the buffer written
     // A failure already reported, so a run of them fills no screen.
     bool archiveFailing_ = false;
     bool openFailing_ = false;

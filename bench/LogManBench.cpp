@@ -163,8 +163,8 @@ void BM_SpdlogAsyncCallWhileBusy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LogManLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SpdlogAsyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SpdlogSyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LogManLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SpdlogAsyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SpdlogSyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LogManCallWhileBusy)->Iterations(200000);
 BENCHMARK(BM_SpdlogAsyncCallWhileBusy)->Iterations(200000);

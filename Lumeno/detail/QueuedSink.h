@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,9 +14,9 @@
 namespace lumeno::detail {
 
 // Hands each line to another sink on a serial queue of its own, so the caller returns at
-// once and the lines reach that sink in the order they came. Lines wait in a batch; one
-// block on the queue writes all that gathered since the last, so a flood costs one hop per
-// batch rather than per line.
+// once and the lines reach that sink in the order they came. Lines wait in a batch; a block
+// on the queue writes it, flushes the output, and takes the next batch while lines keep
+// coming, so a flood costs the callers no hop at all.
 class QueuedSink final : public spdlog::sinks::sink, public std::enable_shared_from_this<QueuedSink> {
 public:
     // `label` names the queue.
@@ -34,20 +35,34 @@ public:
     const std::string& label() const { return queue_.label(); }
 
 private:
-    struct Line {
-        spdlog::log_clock::time_point time;
-        spdlog::source_loc source;
-        spdlog::level::level_enum level;
+    // Lines waiting, their texts end to end in one buffer: a line costs the caller no
+    // allocation of its own, and the writer frees nothing another thread allocated.
+    struct Batch {
+        struct Line {
+            spdlog::log_clock::time_point time;
+            spdlog::source_loc source;
+            spdlog::level::level_enum level;
+            std::size_t offset, size;
+        };
         std::string text;
+        std::vector<Line> lines;
     };
     void writeBatch();
+    // Runs output work on the queue, reporting the first of a run of failures on standard
+    // error.
+    template <class Work>
+    void guarded(Work work);
 
     const sys::DispatchQueue queue_;
     const std::shared_ptr<spdlog::sinks::sink> output_;
-    std::mutex mutex_;
-    std::vector<Line> pending_;
-    bool scheduled_ = false;  // a block that takes `pending_` is on the queue
-    bool failing_ = false;    // only touched on the queue
+    // What the callers touch and what the writer touches lie on cache lines of their own,
+    // so neither slows the other down.
+    alignas(64) std::mutex mutex_;
+    Batch pending_;
+    bool scheduled_ = false;  // a block that takes `pending_` is on the queue or running
+    // Only touched on the queue: the batch being written, whose buffers the next one reuses.
+    alignas(64) Batch writing_;
+    bool failing_ = false;
 };
 
 }  // namespace lumeno::detail
