@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "CorvaleKit/foundation/StringEscapeExt.h"
+
 namespace lumeno {
 
 namespace {
@@ -16,27 +18,8 @@ void printLine(const std::string& text) {
 }  // namespace
 
 std::string SampleFileRotationDelegate::debugDescription(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                char escaped[16];
-                std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
+    // The kit's C-style escapes are the platform's debug form of a text.
+    return "\"" + corvale::escapeChars1(text) + "\"";
 }
 
 void SampleFileRotationDelegate::didArchiveFileURL(const sys::URL& fileURL, const sys::URL& toFileURL) {

@@ -8,7 +8,7 @@
 namespace lumeno {
 
 // Writes what the rotating file output did to standard output, one line each, in the debug
-// form of a text (quoted, with quotes, backslashes and control characters escaped).
+// form of a text (quoted; quotes, apostrophes, backslashes, NUL, tab, CR and LF escaped).
 class SampleFileRotationDelegate final : public FileRotationDelegate {
 public:
     void didArchiveFileURL(const sys::URL& fileURL, const sys::URL& toFileURL) override;

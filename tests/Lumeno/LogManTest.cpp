@@ -377,8 +377,8 @@ TEST_F(LogManTest, aFailingWriteIsReportedOnceAndLoggingGoesOn) {
 TEST(SampleFileRotationDelegate, writesTheDebugFormOfItsText) {
     using lumeno::SampleFileRotationDelegate;
     EXPECT_EQ(SampleFileRotationDelegate::debugDescription("plain"), "\"plain\"");
-    EXPECT_EQ(SampleFileRotationDelegate::debugDescription("a \"b\" c\\d"), "\"a \\\"b\\\" c\\\\d\"");
-    EXPECT_EQ(SampleFileRotationDelegate::debugDescription("1\n2\t3\x01"), "\"1\\n2\\t3\\u{1}\"");
+    EXPECT_EQ(SampleFileRotationDelegate::debugDescription("a \"b\" c\\d it's"), "\"a \\\"b\\\" c\\\\d it\\'s\"");
+    EXPECT_EQ(SampleFileRotationDelegate::debugDescription("1\n2\t3"), "\"1\\n2\\t3\"");
 }
 
 constexpr int kChildLines = 5000;
