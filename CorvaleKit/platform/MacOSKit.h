@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "System/AppKit/NSEvent.h"
+#include "System/AppKit/NSImage.h"
+#include "System/Foundation/PropertyList.h"
+#include "System/Foundation/URL.h"
+
+namespace corvale {
+
+// The kit's class of static system operations: its standard dialogs, the System Settings
+// links and the other system actions. It holds no state.
+class MacOSKit {
+public:
+    MacOSKit() = delete;
+
+    // Dialogs (only the one the system actions use).
+    // The error's localized description as the message, asked from the main queue (any
+    // thread; returns at once).
+    static void alertError(const std::exception& err);
+
+    // Settings links and system actions
+    // --- System Settings pages and links, handed to the workspace; nothing reports whether
+    // a page opened. The platform's settings addresses go to the desktop's settings handler.
+    // The preference pane bundle /System/Library/PreferencePanes/<name>.prefPane.
+    static void openSystemPrefPane(const std::string& name);
+    static void openSysPrefFinderExtension();
+    static void openExtensionItems();
+    static void openSysPrefFolderPrivacy();
+    static void openSysPrefScreenRecord();
+    static void openSysPrefExtShare();
+    static void openSysPrefPrivacyAllFiles();
+    static void openSysPrefPrivacyMicrophone();
+    static void openSysPrefPrivacyCamera();
+    static void openSysPrefPrivacySpeechRecognition();
+    // The link when it is a URL, else the security settings' General page.
+    static void openSystemPrefPaneByDeeplink(std::string_view link);
+    // Opens the URL of the text; text that is no URL opens nothing.
+    static void openUrl(std::string_view text);
+
+    // --- Applications. The installed application with the identifier, started with our
+    // bundle's path as its one argument; nothing when none is installed.
+    static void openApp(const std::string& bundleId);
+    // Starts a new instance of our bundle and ends this process with status 0, whether or
+    // not the new one started.
+    [[noreturn]] static void relaunchAppOnLanguageChange();
+
+    // --- The general pasteboard.
+    // Its TIFF data as an image; null when it holds none or it is no image.
+    static std::shared_ptr<sys::NSImage> pasteboardImage();
+    // Replaces its contents with the image's PNG bytes.
+    static void pasteImageToBoard(const sys::NSImage& nsImage);
+    // Queued: texts written this way reach the pasteboard in order, half a second apart.
+    static void pasteText2Clipboard(const std::string& text);
+    // The lines of its texts that begin with "https" (in any case) as URLs; when there is
+    // none, getClipboardFileURLS().
+    static std::vector<sys::URL> getClipboardURLS();
+    // Each item's file URL, in order.
+    static std::vector<sys::URL> getClipboardFileURLS();
+
+    // --- A notification with the default sound: a subtitle of one blank when
+    // `isEmptySubTitle`, the body when not empty, the image when it can be attached (else
+    // posted without it). Posted whether or not notifications are allowed; returns at once.
+    static void sendNotification(const std::string& title, const std::string& body,
+                                 const sys::PlistDictionary& userInfo, bool isEmptySubTitle,
+                                 const std::optional<sys::URL>& imageURL);
+
+    // --- Free-standing floating save panels; they return at once and do their work on the
+    // main queue when the person has chosen. Write errors are printed.
+    // Saves the text as UTF-8 under <fileName>.<fileType>.
+    static void saveTextToFile(const std::string& text, const std::string& fileName,
+                               const std::string& fileType, bool showInFinderOnFinish);
+    // Copies the file to <fileName>.<its extension>, replacing what is there only once the
+    // copy is whole; a failed copy is shown in an error alert.
+    static void saveFileToFile(const sys::URL& sourceFile, const std::string& fileName,
+                               bool showInFinderOnFinish);
+
+    // --- Icons and system facts. Icons are null when there is nothing at the path.
+    static std::shared_ptr<sys::NSImage> getAppIcon(const std::string& file);
+    static std::shared_ptr<sys::NSImage> getAppIconByBundleID(const std::string& bundleID);
+    static std::shared_ptr<sys::NSImage> getAppIconByApplication(const std::string& application);
+    static int getCPUCount();
+    // "modified keys: " with the held modifiers, then " keyCode: " and the key code.
+    static std::string debugKeyPress(const sys::NSEvent& event);
+
+    // --- Display sleep, one assertion per process. True when it was taken, false when the
+    // desktop refused (display sleep then still counts as disabled), nullopt when already
+    // disabled.
+    static std::optional<bool> disableScreenSleep(const std::string& reason);
+    // True when an assertion was let go; false when display sleep was not disabled.
+    static bool enableScreenSleep();
+};
+
+}  // namespace corvale
