@@ -246,8 +246,13 @@ void ImageSource::validate() const {
 
 void ImageSource::validateStructure() const {
     if (structureChecked_.load() || validated_.load()) return;
-    if (row_->checkStructure) row_->checkStructure(*bytes_);
-    else validate();
+    if (row_->checkStructure) {
+        // A PNG's check inflates all of its image data: it takes a turn as a decode does.
+        DecodeTurn turn;
+        row_->checkStructure(*bytes_);
+    } else {
+        validate();
+    }
     structureChecked_.store(true);
 }
 

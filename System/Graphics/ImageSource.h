@@ -39,7 +39,7 @@ struct ImageEncodeOptions {
 //
 // PNG and JPEG headers and PNG checks are our own; every other header, and every decode or
 // encode of pixels, goes through the codec module, loaded at its first use. At most two
-// pictures are decoded at once in a process; other decodes wait their turn.
+// pictures are decoded or checked at once in a process; the others wait their turn.
 class ImageSource {
 public:
     // Opens encoded bytes. Throws ImageError: notAnImage, unsupportedFormat, tooLarge (from the
