@@ -154,10 +154,11 @@ bool FileKit::isFileAccessable(const sys::URL& url) {
 }
 
 bool FileKit::isFileAccessable(std::string_view path) {
-    std::string text(path);
+    const std::string text(path);
     if (text.rfind("file://", 0) != 0 && text.rfind('/', 0) == 0) {
         printLine("file path not start with file:// will be false");
-        text = "file://" + text;
+        // Made a file URL with its characters escaped, so a path holding a blank is read too.
+        return isFileAccessable(sys::URL::fileURLWithPath(text));
     }
     auto url = sys::URL::string(text);
     if (!url) return false;

@@ -9,9 +9,12 @@ namespace sys {
 
 namespace {
 
-// fontconfig's own reading of the file: one pattern per face.
+// fontconfig's own reading of the file: one pattern per face. Only plain files are handed
+// over: fontconfig would take a folder for a font directory to walk.
 std::vector<FontFace> scan(const std::string& path) {
     std::vector<FontFace> faces;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return faces;
     std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(FcFontSetCreate(), FcFontSetDestroy);
     if (!set || !FcFileScan(set.get(), nullptr, nullptr, nullptr, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue))
         return faces;
