@@ -25,21 +25,19 @@ ADVANCE = 1000
 FIXED_TIME = 3061152000
 
 
-def rectangle(pen, x0, y0, x1, y1):
-    # Clockwise, as TrueType's outer contours run.
-    pen.moveTo((x0, y0))
-    pen.lineTo((x0, y1))
-    pen.lineTo((x1, y1))
-    pen.lineTo((x1, y0))
+def rectangle(pen, x0, y0, x1, y1, hole=False):
+    # Outer contours run clockwise in TrueType, holes the other way.
+    corners = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+    if hole:
+        corners.reverse()
+    pen.moveTo(corners[0])
+    for corner in corners[1:]:
+        pen.lineTo(corner)
     pen.closePath()
 
 
 def hole(pen, x0, y0, x1, y1):
-    pen.moveTo((x0, y0))
-    pen.lineTo((x1, y0))
-    pen.lineTo((x1, y1))
-    pen.lineTo((x0, y1))
-    pen.closePath()
+    rectangle(pen, x0, y0, x1, y1, hole=True)
 
 
 def glyph(draw):

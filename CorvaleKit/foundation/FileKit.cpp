@@ -21,6 +21,17 @@ void printLine(const std::string& line) { std::cout << line << std::endl; }
 
 void printError(const sys::Error& error) { printLine(error.localizedDescription()); }
 
+// An open panel that resolves links and keeps its accessory view folded.
+std::shared_ptr<sys::NSOpenPanel> openPanel(bool files, bool folders, bool multipleSelection) {
+    auto panel = std::make_shared<sys::NSOpenPanel>();
+    panel->canChooseFiles = files;
+    panel->canChooseDirectories = folders;
+    panel->allowsMultipleSelection = multipleSelection;
+    panel->resolvesAliases = true;
+    panel->isAccessoryViewDisclosed = false;
+    return panel;
+}
+
 // The panel's first chosen URL, after OK.
 std::optional<sys::URL> firstChosen(const sys::NSOpenPanel& panel) {
     if (panel.urls().empty()) return std::nullopt;
@@ -82,24 +93,14 @@ void writeProbe(const sys::URL& file) {
 }  // namespace
 
 std::optional<sys::URL> FileKit::selectFile(const std::vector<sys::UTType>& fileTypes) {
-    auto panel = std::make_shared<sys::NSOpenPanel>();
-    panel->canChooseFiles = true;
-    panel->allowsMultipleSelection = true;
-    panel->canChooseDirectories = false;
+    auto panel = openPanel(true, false, true);
     panel->allowedContentTypes = fileTypes;
-    panel->resolvesAliases = true;
-    panel->isAccessoryViewDisclosed = false;
     if (panel->runModal() != Response::OK) return std::nullopt;
     return firstChosen(*panel);
 }
 
 std::optional<sys::URL> FileKit::selectFolder() {
-    auto panel = std::make_shared<sys::NSOpenPanel>();
-    panel->canChooseFiles = false;
-    panel->canChooseDirectories = true;
-    panel->resolvesAliases = true;
-    panel->isAccessoryViewDisclosed = false;
-    panel->allowsMultipleSelection = false;
+    auto panel = openPanel(false, true, false);
     if (panel->runModal() != Response::OK) return std::nullopt;
     auto folder = firstChosen(*panel);
     if (folder) BookmarkManager::shared().bookmarkUrl(*folder);
@@ -107,11 +108,7 @@ std::optional<sys::URL> FileKit::selectFolder() {
 }
 
 void FileKit::testChooseTestDir() {
-    auto panel = std::make_shared<sys::NSOpenPanel>();
-    panel->canChooseFiles = true;
-    panel->canChooseDirectories = true;
-    panel->resolvesAliases = true;
-    panel->isAccessoryViewDisclosed = false;
+    auto panel = openPanel(true, true, false);
     // Only the selection counts, not the button (a cancelled panel selects nothing).
     panel->runModal();
     auto chosen = firstChosen(*panel);
