@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
+  # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)
+  libfontconfig-dev python3-fonttools
   # the log, the updater
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev
   # fuzz targets and sanitizers
