@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-dev libvips-tools libplist-dev nlohmann-json3-dev libcurl4-openssl-dev uuid-dev
   libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
+  # the PNG road: checksums and inflating without an image library
+  libisal-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
   # window queries in the X server tests; the first-window benchmark watches the server itself

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,48 @@ bool readAll(int fd, Data& into) {
         }
         if (n == 0) return true;
         into.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count) {
+    auto* out = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path) {
+    off_t offset = 0;
+    bool inKernel = true;
+    while (static_cast<std::uint64_t>(offset) < count) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - static_cast<std::uint64_t>(offset), 1u << 30));
+        ssize_t n;
+        if (inKernel) {
+            n = ::copy_file_range(from, &offset, to, nullptr, want, 0);
+            // Across file systems on older kernels, or where the file system has no copy.
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            n = ::sendfile(to, from, &offset, want);
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fileError(errno, path, FileOperation::write);
+        }
+        if (n == 0)
+            throw Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
+                                         "The file ended before all of its data was copied to \u201c" + path + "\u201d.");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ Error fileError(int errnoValue, const std::string& path, FileOperation operation
 bool writeAll(int fd, const void* bytes, std::size_t count);
 // Appends everything left to read from the descriptor; false (errno set) on failure.
 bool readAll(int fd, Data& into);
+// Reads `count` bytes at `offset` without moving the descriptor's position, going on after
+// interruptions and short reads: the number read, fewer only where the file ends; -1 (errno
+// set) on failure.
+long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count);
+// Copies the first `count` bytes of `from` to `to` at its position: inside the kernel where
+// it can (sharing blocks where the file system does), else through a small buffer, never
+// through memory of ours. Throws fileError (write, `path` names the target); a source that
+// ends early throws NSFileReadCorruptFileError.
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path);
 
 // Makes the folder at `path` and every missing folder above it (mkdir -p). The folders it
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as

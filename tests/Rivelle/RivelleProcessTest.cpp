@@ -6,6 +6,7 @@
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -48,6 +49,28 @@ TEST_F(RivelleProcessTest, SeveralImagesEndWithOneOfThemOnThePasteboard) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto list = runProcess({kPasteboard, "list"});
     EXPECT_NE(list.out.find("public.png"), std::string::npos) << list.out;
+}
+
+TEST_F(RivelleProcessTest, ThePngRoadLoadsNoImageLibrary) {
+    // The dynamic loader names every library a process opens: the codec module, and libvips
+    // with it, are loaded only where pixels must be decoded or encoded.
+    auto loadsCodecs = [](const std::vector<std::string>& arguments) {
+        corvale::test::ScopedEnvironment environment;
+        environment.set("LD_DEBUG", "files");
+        auto run = runProcess(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.err.find("libCorvaleImageCodecs") != std::string::npos ||
+               run.err.find("libvips") != std::string::npos;
+    };
+    const std::string png = corvale::test::fixture("Rivelle/one.png"), jpeg = corvale::test::fixture("Rivelle/two.jpg");
+    EXPECT_FALSE(loadsCodecs({kRivelle, png}));
+    EXPECT_FALSE(loadsCodecs({kPasteboard, "list"}));
+    EXPECT_TRUE(loadsCodecs({kRivelle, jpeg}));
+    // Listing reads the headers of a PNG and of a photo, and no pixel.
+    EXPECT_FALSE(loadsCodecs({kPasteboard, "list"}));
+    auto list = runProcess({kPasteboard, "list"});
+    EXPECT_NE(list.out.find("public.jpeg"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" x "), std::string::npos) << list.out;
 }
 
 }  // namespace

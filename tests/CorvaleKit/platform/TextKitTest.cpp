@@ -31,11 +31,11 @@ public:
     using PasteboardStore::PasteboardStore;
 
     bool setData(int changeCount, std::size_t index, const std::string& type,
-                 std::shared_ptr<const sys::Data> data) override {
+                 std::shared_ptr<const sys::PasteboardData> data) override {
         const bool written = PasteboardStore::setData(changeCount, index, type, data);
         if (written && type == sys::NSPasteboardType::string) {
             std::lock_guard lock(mutex_);
-            writes_.push_back({Clock::now(), data->string()});
+            writes_.push_back({Clock::now(), data->data()->string()});
         }
         return written;
     }
