@@ -93,13 +93,14 @@ std::optional<UbiquitousItemState> UbiquitousStore::itemState(const std::string&
     if (!item) return std::nullopt;
     std::lock_guard lock(mutex_);
     UbiquitousItemState state;
-    if (auto error = errors_.find(*item); error != errors_.end()) state.downloadingError = error->second;
-    if (transferring_.contains(*item) || !exists(*item)) {
-        if (!transferring_.contains(*item) && !exists(placeholderPath(*item))) return std::nullopt;
-        state.downloadingStatus = NSURLUbiquitousItemDownloadingStatusNotDownloaded;
-    } else {
+    if (!transferring_.contains(*item) && exists(*item)) {
+        // A file made local some other way leaves no earlier failure standing.
         state.downloadingStatus = NSURLUbiquitousItemDownloadingStatusCurrent;
+        return state;
     }
+    if (!transferring_.contains(*item) && !exists(placeholderPath(*item))) return std::nullopt;
+    state.downloadingStatus = NSURLUbiquitousItemDownloadingStatusNotDownloaded;
+    if (auto error = errors_.find(*item); error != errors_.end()) state.downloadingError = error->second;
     return state;
 }
 
