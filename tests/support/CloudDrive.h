@@ -45,6 +45,13 @@ protected:
         std::filesystem::create_directories((provider_ / relative).parent_path());
         return real;
     }
+    // A file of the drive that is local already.
+    std::filesystem::path localFile(const std::string& relative, const std::string& contents) const {
+        auto real = drive_ / relative;
+        std::filesystem::create_directories(real.parent_path());
+        std::ofstream(real, std::ios::binary) << contents;
+        return real;
+    }
     // A placeholder whose provider copy holds `contents`.
     std::filesystem::path cloudFile(const std::string& relative, const std::string& contents) const {
         auto real = placeholder(relative);
