@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/UbiquitousStore.h"
 
 namespace sys {
 
@@ -15,9 +16,9 @@ inline constexpr const char* NSMetadataUbiquitousItemDownloadingErrorKey =
     "NSMetadataUbiquitousItemDownloadingErrorKey";
 // The same texts as the URL resource values' statuses, as on the platform.
 inline constexpr const char* NSMetadataUbiquitousItemDownloadingStatusNotDownloaded =
-    "NSURLUbiquitousItemDownloadingStatusNotDownloaded";
+    NSURLUbiquitousItemDownloadingStatusNotDownloaded;
 inline constexpr const char* NSMetadataUbiquitousItemDownloadingStatusCurrent =
-    "NSURLUbiquitousItemDownloadingStatusCurrent";
+    NSURLUbiquitousItemDownloadingStatusCurrent;
 
 // An attribute's value: absent, a text, or an error.
 using MetadataValue = std::variant<std::monostate, std::string, ErrorPtr>;

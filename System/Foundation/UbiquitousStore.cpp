@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "System/Dispatch/DispatchQueue.h"
-#include "System/Foundation/Data.h"
 #include "System/Foundation/FileDescriptor.h"
 #include "System/Foundation/FileSupport.h"
 
@@ -135,12 +134,28 @@ void UbiquitousStore::transfer(const std::string& item, const std::string& sourc
         if (!fd) throw fileError(errno, source, FileOperation::read);
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) throw fileError(errno, source, FileOperation::read);
-        if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, source, FileOperation::read);
-        Data bytes;
-        if (!readAll(fd.get(), bytes)) throw fileError(errno, source, FileOperation::read);
-        // Readers of the drive see the old file or the whole new one, never a part.
-        replaceFileAtomically(item, bytes.bytes(), bytes.count(), 0644 | (st.st_mode & 0111),
-                              Durability::durable);
+        // Streamed, so a large file never sits in memory whole; readers of the drive see the
+        // old file or the whole new one, never a part.
+        int readError = 0;
+        auto copy = [&fd, &readError](int out) {
+            std::vector<char> buffer(std::size_t{1} << 16);
+            for (;;) {
+                ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) {
+                    readError = errno;
+                    return false;
+                }
+                if (got == 0) return true;
+                if (!writeAll(out, buffer.data(), static_cast<std::size_t>(got))) return false;
+            }
+        };
+        try {
+            replaceFileAtomically(item, copy, 0644 | (st.st_mode & 0111), Durability::durable);
+        } catch (const Error&) {
+            if (readError) throw fileError(readError, source, FileOperation::read);
+            throw;
+        }
         if (::unlink(placeholderPath(item).c_str()) != 0 && errno != ENOENT)
             throw fileError(errno, placeholderPath(item), FileOperation::remove);
     } catch (const Error& error) {

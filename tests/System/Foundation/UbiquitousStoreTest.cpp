@@ -94,9 +94,14 @@ TEST_F(UbiquitousStoreTest, AFailedReadIsKeptAsTheItemsDownloadingError) {
                                        sys::URLResourceKey::ubiquitousItemDownloadingErrorKey});
     EXPECT_EQ(values.ubiquitousItemDownloadingStatus, sys::NSURLUbiquitousItemDownloadingStatusNotDownloaded);
     ASSERT_TRUE(values.ubiquitousItemDownloadingError);
+    // The read failed midway: the error names the provider copy, and the drive holds the
+    // placeholder alone, no partial file.
     EXPECT_EQ(values.ubiquitousItemDownloadingError->domain(), sys::NSCocoaErrorDomain);
-    EXPECT_FALSE(fs::exists(real));
-    EXPECT_TRUE(fs::exists(UbiquitousStore::placeholderPath(real.string())));
+    EXPECT_EQ(values.ubiquitousItemDownloadingError->userInfo().at(sys::NSFilePathErrorKey),
+              (provider() / "broken.txt").string());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(drive())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".broken.txt.icloud"});
 }
 
 TEST_F(UbiquitousStoreTest, DownloadsThatCannotStartThrowTheFileSystemsError) {
