@@ -110,6 +110,8 @@ void startDownloading(const sys::URL& url, CloudDownloadCompletion completion) {
         }
         auto& center = sys::NotificationCenter::defaultCenter();
         for (const auto& observer : *observers) center.removeObserver(observer);
+        // The tokens hold these checks, which hold the list: emptying it lets them all go.
+        observers->clear();
         query->stop();
     };
     auto& center = sys::NotificationCenter::defaultCenter();

@@ -110,8 +110,9 @@ void UbiquitousStore::startDownloading(const std::string& path) {
                     {{NSLocalizedDescriptionKey,
                       "The file “" + fs::path(path).filename().string() + "” is not in the cloud drive."},
                      {NSFilePathErrorKey, path}});
-    const std::string drive = canonical(driveFolder());
-    const std::string source = (fs::path(providerFolder()) / *relativeInside(*item, drive)).string();
+    auto relative = relativeInside(*item, canonical(driveFolder()));
+    if (!relative) throw fileError(ENOENT, path, FileOperation::read);  // the drive moved meanwhile
+    const std::string source = (fs::path(providerFolder()) / *relative).string();
     {
         std::lock_guard lock(mutex_);
         if (transferring_.contains(*item)) return;
