@@ -193,9 +193,8 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
 
 std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
-void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
-                           std::size_t count, unsigned mode, Durability durability,
-                           const std::string& path) {
+void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
+                           unsigned mode, Durability durability, const std::string& path) {
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 1; !fd; ++attempt) {
@@ -211,7 +210,7 @@ void replaceFileAtomically(int folderFd, const std::string& name, const void* by
     };
     const bool durable = durability == Durability::durable;
     if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw failure(errno);
-    if (!writeAll(fd.get(), bytes, count)) throw failure(errno);
+    if (!write(fd.get())) throw failure(errno);
     if (durable && ::fsync(fd.get()) != 0) throw failure(errno);
     if (!fd.close()) throw failure(errno);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) throw failure(errno);
@@ -225,8 +224,22 @@ void replaceFileAtomically(int folderFd, const std::string& name, const void* by
     }
 }
 
+void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
+                           std::size_t count, unsigned mode, Durability durability,
+                           const std::string& path) {
+    replaceFileAtomically(
+        folderFd, name, [bytes, count](int fd) { return writeAll(fd, bytes, count); }, mode,
+        durability, path);
+}
+
 void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
                            unsigned mode, Durability durability) {
+    replaceFileAtomically(
+        path, [bytes, count](int fd) { return writeAll(fd, bytes, count); }, mode, durability);
+}
+
+void replaceFileAtomically(const std::string& path, const ContentWriter& write, unsigned mode,
+                           Durability durability) {
     auto slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -236,7 +249,7 @@ void replaceFileAtomically(const std::string& path, const void* bytes, std::size
     FileDescriptor folderFd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY);
     if (!folderFd && errno == EACCES) folderFd = FileDescriptor::open(folder, O_PATH | O_DIRECTORY);
     if (!folderFd) throw fileError(errno, path, FileOperation::write);
-    replaceFileAtomically(folderFd.get(), name, bytes, count, mode, durability, path);
+    replaceFileAtomically(folderFd.get(), name, write, mode, durability, path);
 }
 
 std::string realHomeDirectory() {

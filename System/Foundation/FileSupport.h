@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ void replaceFileAtomically(const std::string& path, const void* bytes, std::size
 void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
                            std::size_t count, unsigned mode, Durability durability,
                            const std::string& path);
+// The same with the contents written by `write` into the temporary file's descriptor, for
+// contents streamed from elsewhere; it answers false (errno set) when it could not.
+using ContentWriter = std::function<bool(int fd)>;
+void replaceFileAtomically(const std::string& path, const ContentWriter& write, unsigned mode,
+                           Durability durability);
+void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
+                           unsigned mode, Durability durability, const std::string& path);
 // How the names of the temporary files of a replacement of `name` begin: a writer that
 // crashed midway leaves such a file behind.
 std::string temporaryFilePrefix(const std::string& name);
