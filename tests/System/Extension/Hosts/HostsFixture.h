@@ -46,6 +46,8 @@ public:
         // No file manager of the machine counts, unless a test adds one.
         environment_.set("XDG_DATA_DIRS", (home() / "system-data").string());
         environment_.set("XDG_CONFIG_DIRS", (home() / "system-config").string());
+        // Nor does a file manager installed on this machine.
+        environment_.set("PATH", (home() / "bin").string());
         pictures_ = home() / "Pictures";
         for (const auto& name : names()) writeFile(fs::relative(pictures_ / name, home()), "not read");
     }
