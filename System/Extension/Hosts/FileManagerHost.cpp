@@ -1,10 +1,9 @@
 #include "System/Extension/Hosts/FileManagerHost.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <string_view>
 
+#include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
 
 namespace sys {
@@ -12,25 +11,20 @@ namespace sys {
 namespace {
 
 bool isFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool folder = false;
+    return FileManager::defaultManager().fileExists(path, &folder) && folder;
 }
 
 bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        auto end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
-        if (!folder.empty() && folder.front() == '/') {
-            const std::string candidate = folder + "/" + program;
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return true;
-        }
-        start = end + 1;
+    const char* value = std::getenv("PATH");
+    std::string_view list = value ? value : "";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const std::string folder(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder + "/" + program;
+        if (!isFolder(candidate) && FileManager::defaultManager().isExecutableFile(candidate)) return true;
     }
     return false;
 }

@@ -73,6 +73,22 @@ std::shared_ptr<const FileManagerHost> scriptHost(std::string identifier, std::s
                                            std::vector<std::string>{program}, std::move(layout));
 }
 
+// A file of its own per action, named after the action's identifier, in a folder of the
+// user's data.
+std::shared_ptr<const FileManagerHost> actionFileHost(std::string identifier, std::string name, std::string folder,
+                                                      std::string extension,
+                                                      std::function<std::string(const QuickAction&)> contents,
+                                                      unsigned mode) {
+    WholeFileHost::Layout layout;
+    layout.path = [folder, extension](const QuickAction& action) {
+        return xdgDataHome() + "/" + folder + "/" + plainLabel(action.identifier) + extension;
+    };
+    layout.contents = std::move(contents);
+    layout.mode = mode;
+    const std::vector<std::string> program{identifier};
+    return std::make_shared<WholeFileHost>(std::move(identifier), std::move(name), program, program, std::move(layout));
+}
+
 }  // namespace
 
 const std::vector<std::shared_ptr<const FileManagerHost>>& FileManagerHosts::all() {
@@ -80,20 +96,9 @@ const std::vector<std::shared_ptr<const FileManagerHost>>& FileManagerHosts::all
         std::vector<std::shared_ptr<const FileManagerHost>> list;
         list.push_back(scriptHost("nautilus", "Files (Nautilus)", "nautilus",
                                   [] { return xdgDataHome() + "/nautilus/scripts"; }));
-        list.push_back(std::make_shared<WholeFileHost>(
-            "nemo", "Nemo", std::vector<std::string>{"nemo"}, std::vector<std::string>{"nemo"},
-            WholeFileHost::Layout{
-                [](const QuickAction& action) {
-                    return xdgDataHome() + "/nemo/actions/" + plainLabel(action.identifier) + ".nemo_action";
-                },
-                nemoAction, 0644}));
-        list.push_back(std::make_shared<WholeFileHost>(
-            "dolphin", "Dolphin", std::vector<std::string>{"dolphin"}, std::vector<std::string>{"dolphin"},
-            WholeFileHost::Layout{
-                [](const QuickAction& action) {
-                    return xdgDataHome() + "/kio/servicemenus/" + plainLabel(action.identifier) + ".desktop";
-                },
-                dolphinServiceMenu, 0755}));
+        list.push_back(actionFileHost("nemo", "Nemo", "nemo/actions", ".nemo_action", nemoAction, 0644));
+        list.push_back(
+            actionFileHost("dolphin", "Dolphin", "kio/servicemenus", ".desktop", dolphinServiceMenu, 0755));
         list.push_back(std::make_shared<ThunarHost>());
         list.push_back(scriptHost("caja", "Caja", "caja", [] { return xdgConfigHome() + "/caja/scripts"; }));
         return list;
