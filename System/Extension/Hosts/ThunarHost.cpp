@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -117,8 +118,12 @@ void addField(pugi::xml_node action, const char* name, const std::string& text) 
 
 void write(const std::string& path, const Loaded& loaded) {
     const std::string bytes = serialised(loaded.document);
-    makeFolders(path.substr(0, path.rfind('/')), std::nullopt);
-    replaceFileAtomically(path, bytes.data(), bytes.size(), loaded.mode, Durability::durable);
+    // A file kept elsewhere and linked here (dotfiles) is written where it lives; the link stays.
+    std::error_code ec;
+    const auto target = std::filesystem::is_symlink(path, ec) ? std::filesystem::canonical(path, ec).string() : path;
+    const auto& destination = ec ? path : target;
+    makeFolders(destination.substr(0, destination.rfind('/')), std::nullopt);
+    replaceFileAtomically(destination, bytes.data(), bytes.size(), loaded.mode, Durability::durable);
 }
 
 }  // namespace

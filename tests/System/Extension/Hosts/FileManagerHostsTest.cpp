@@ -177,6 +177,20 @@ TEST_F(FileManagerHostsTest, RemovalLeavesTheUsersOtherActionsUntouched) {
     EXPECT_EQ(read(users.back()), thunarFile);
 }
 
+// A custom-actions file kept with the user's dotfiles and linked into place stays linked.
+TEST_F(FileManagerHostsTest, ALinkedThunarFileIsWrittenWhereItLives) {
+    const auto kept = writeFile("dotfiles/uca.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+    fs::create_directories(home() / ".config/Thunar");
+    fs::create_symlink(kept, home() / ".config/Thunar/uca.xml");
+    const auto thunar = sys::FileManagerHosts::withIdentifier("thunar");
+    sys::QuickActionRegistrations::install(action(), *thunar);
+    EXPECT_TRUE(fs::is_symlink(home() / ".config/Thunar/uca.xml"));
+    EXPECT_NE(read(kept).find("corvale-com.example.Stub"), std::string::npos);
+    sys::QuickActionRegistrations::remove(action(), *thunar);
+    EXPECT_TRUE(fs::is_symlink(home() / ".config/Thunar/uca.xml"));
+    EXPECT_EQ(read(kept), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+}
+
 TEST_F(FileManagerHostsTest, FailuresChangeNothingAndSaySo) {
     const auto thunar = sys::FileManagerHosts::withIdentifier("thunar");
     const auto nautilus = sys::FileManagerHosts::withIdentifier("nautilus");
