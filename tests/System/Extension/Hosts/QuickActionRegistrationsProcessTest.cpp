@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "System/Extension/Hosts/FileManagerHosts.h"
 #include "System/Extension/Hosts/QuickActionRegistrations.h"
 #include "System/Extension/Hosts/ThunarHost.h"
 #include "System/Foundation/FileSupport.h"
 #include "tests/System/Extension/Hosts/HostsFixture.h"
-
-extern char** environ;
+#include "tests/support/SelfProcess.h"
 
 namespace {
 
@@ -46,34 +39,7 @@ int runAsWorkerIfAsked() {
 }
 const int workerExit = runAsWorkerIfAsked();
 
-pid_t spawnWorker(const std::string& job) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("CORVALE_HOSTS_WORKER=" + job);
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char name[] = "hosts-worker";
-    char* argv[] = {name, nullptr};
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits for a child with a bound; a child still running then is killed and counts as failed.
-bool waitForExit(pid_t pid, std::chrono::seconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using corvale::test::waitForExit;
 
 using QuickActionRegistrationsProcessTest = corvale::test::HostsFixture;
 
@@ -86,7 +52,7 @@ TEST_F(QuickActionRegistrationsProcessTest, ProcessesTurningSwitchesAtOnceLoseNo
     constexpr int kWorkers = 4;
     std::vector<pid_t> workers;
     for (int i = 0; i < kWorkers; ++i) {
-        const pid_t pid = spawnWorker(std::to_string(i) + "|6");
+        const pid_t pid = corvale::test::spawnSelf("hosts-worker", "CORVALE_HOSTS_WORKER", std::to_string(i) + "|6");
         ASSERT_GT(pid, 0);
         workers.push_back(pid);
     }
