@@ -61,10 +61,13 @@ void printUsage(const char* program) {
 }
 
 // A file URL as file managers hand over selections outside local folders; anything else is a
-// path. A relative path that happens to begin with "file://" is given as "./file://...".
+// path. A relative path that happens to begin with "file://" is given as "./file://...". A URL
+// naming another machine stays unresolved, so it loads nothing rather than a local namesake.
 URL fileArgument(std::string_view argument) {
     if (argument.starts_with("file://")) {
-        if (auto url = URL::string(argument); url && url->isFileURL()) return URL::fileURLWithPath(url->path());
+        auto url = URL::string(argument);
+        const auto host = url ? url->host().value_or("") : "";
+        if (url && url->isFileURL() && (host.empty() || host == "localhost")) return URL::fileURLWithPath(url->path());
     }
     return URL::fileURLWithPath(argument);
 }

@@ -74,6 +74,7 @@ TEST_F(RivelleProcessTest, CommandLineOptionsAndFileArguments) {
         {"a relative --help after --", {"--", "--help"}, 0, "", ""},
         {"a percent-encoded file URL", {"file://" + (home() / "a%20b%20%C3%A4.png").string()}, 0, "", ""},
         {"a plain path with blanks", {"--", spaced}, 0, "", ""},
+        {"a file URL of another machine", {"file://elsewhere" + (home() / "a%20b%20%C3%A4.png").string()}, 1, "", "NSCocoaErrorDomain 3072"},
         {"a missing file", {"--", (home() / "missing.png").string()}, 1, "", "NSCocoaErrorDomain 3072"},
     };
     for (const auto& c : cases) {
