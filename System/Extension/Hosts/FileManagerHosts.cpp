@@ -15,6 +15,7 @@ using detail::execQuoted;
 using detail::keyFileEscaped;
 using detail::plainLabel;
 using detail::shellQuoted;
+using detail::withoutPlaceholders;
 
 std::string mimeList(const QuickAction& action) {
     if (action.mimeTypes.empty()) return "all/allfiles;";
@@ -40,7 +41,7 @@ std::string nemoAction(const QuickAction& action) {
            "Active=true\n"
            "Name=" + keyFileEscaped(plainLabel(action.title)) + "\n"
            "Comment=" + keyFileEscaped(plainLabel(action.title)) + "\n"
-           "Exec=" + execQuoted(action.executable) + " -- %U\n"
+           "Exec=" + execQuoted(withoutPlaceholders(action.executable)) + " -- %U\n"
            "Icon-Name=edit-copy\n"
            "Selection=notnone\n"
            "Mimetypes=" + mimeList(action) + "\n"
@@ -60,7 +61,7 @@ std::string dolphinServiceMenu(const QuickAction& action) {
            "[Desktop Action runQuickAction]\n"
            "Name=" + keyFileEscaped(plainLabel(action.title)) + "\n"
            "Icon=edit-copy\n"
-           "Exec=" + execQuoted(action.executable) + " -- %F\n";
+           "Exec=" + execQuoted(withoutPlaceholders(action.executable)) + " -- %F\n";
 }
 
 std::shared_ptr<const FileManagerHost> scriptHost(std::string identifier, std::string name, std::string program,

@@ -135,6 +135,7 @@ std::string ThunarHost::actionsFile() { return xdgConfigHome() + "/" + kRelative
 std::string ThunarHost::entryId(const QuickAction& action) { return "corvale-" + action.identifier; }
 
 FileManagerHost::Registration ThunarHost::install(const QuickAction& action) const {
+    const auto& program = detail::withoutPlaceholders(action.executable);
     Registration registration;
     registration.path = actionsFile();
     registration.entryId = entryId(action);
@@ -156,7 +157,7 @@ FileManagerHost::Registration ThunarHost::install(const QuickAction& action) con
     addField(entry, "unique-id", registration.entryId);
     // Thunar puts each selected path in single quotes for %F, then splits the line the way a
     // shell would, without running one.
-    addField(entry, "command", detail::shellQuoted(action.executable) + " -- %F");
+    addField(entry, "command", detail::shellQuoted(program) + " -- %F");
     addField(entry, "description", detail::plainLabel(action.title));
     addField(entry, "range", "*");
     addField(entry, "patterns", "*");

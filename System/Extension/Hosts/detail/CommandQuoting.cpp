@@ -1,5 +1,7 @@
 #include "System/Extension/Hosts/detail/CommandQuoting.h"
 
+#include "System/Foundation/Error.h"
+
 namespace sys::detail {
 
 std::string shellQuoted(std::string_view text) {
@@ -33,6 +35,16 @@ std::string execQuoted(std::string_view text) {
     }
     quoted += '"';
     return keyFileEscaped(quoted);
+}
+
+const std::string& withoutPlaceholders(const std::string& program) {
+    if (program.find('%') != std::string::npos) {
+        throw Error::withDescription(NSCocoaErrorDomain, NSFileWriteInvalidFileNameError,
+                                     "The quick action's program \"" + program +
+                                         "\" has a \"%\" in its path, which the file manager would take for a "
+                                         "placeholder; move the application to a folder without one.");
+    }
+    return program;
 }
 
 std::string plainLabel(std::string_view text) {

@@ -15,6 +15,10 @@ std::string shellQuoted(std::string_view text);
 // them (GLib's key files, KDE's desktop files).
 std::string execQuoted(std::string_view text);
 
+// `program` for a command line in which file managers expand "%" codes. Throws sys::Error for
+// a path holding a "%": how each of them reads a literal one differs, so none is written.
+const std::string& withoutPlaceholders(const std::string& program);
+
 // A value of a key file (not an Exec line): the key file's escapes only.
 std::string keyFileEscaped(std::string_view text);
 

@@ -229,6 +229,26 @@ TEST_F(FileManagerHostsTest, FailuresChangeNothingAndSaySo) {
     }
 }
 
+// A "%" in the program's path would be read as a placeholder by the file managers that expand
+// codes; scripts take any path.
+TEST_F(FileManagerHostsTest, AProgramPathWithAPercentIsRefusedWhereItWouldBeAPlaceholder) {
+    auto odd = action();
+    odd.executable = "/opt/100%F/stub";
+    for (const auto& host : sys::FileManagerHosts::all()) {
+        SCOPED_TRACE(host->identifier());
+        const bool script = host->identifier() == "nautilus" || host->identifier() == "caja";
+        try {
+            sys::QuickActionRegistrations::install(odd, *host);
+            EXPECT_TRUE(script);
+        } catch (const sys::Error& error) {
+            EXPECT_FALSE(script);
+            EXPECT_NE(error.localizedDescription().find("has a \"%\" in its path"), std::string::npos);
+        }
+        EXPECT_EQ(sys::QuickActionRegistrations::isInstalled(odd, *host), script);
+    }
+    EXPECT_FALSE(fs::exists(sys::ThunarHost::actionsFile()));
+}
+
 // Without a file of the user's, Thunar shows the system's; ours joins them, and removing ours
 // gives the user the system's file back.
 TEST_F(FileManagerHostsTest, ANewThunarFileStartsFromTheSystemsDefaults) {
