@@ -2,10 +2,11 @@
 #   <prefix>/lib/lumeno/Lumeno.app                      the bundle, Rivelle in its plug-ins folder
 #   <prefix>/share/applications/<bundle id>.desktop     so the desktop's menu shows Lumeno
 #   <prefix>/share/icons/hicolor/scalable/apps/<bundle id>.svg
-#   <prefix>/bin/corvale-pasteboard
+#   <prefix>/bin/corvale-pasteboard, corvale-quick-actions
 # The desktop entry names the bundle's program by its final path, so it is written when the
 # install runs (the prefix may be given to `cmake --install --prefix ...` only then).
-# `cmake --build build --target uninstall` removes exactly what install_manifest.txt lists.
+# `cmake --build build --target uninstall` removes exactly what install_manifest.txt lists, after
+# turning off the quick actions the uninstalling user registered with the bundle it removes.
 
 set(LUMENO_INSTALL_BUNDLE_DIR lib/lumeno)
 set(_entry ${CMAKE_BINARY_DIR}/install/${LUMENO_BUNDLE_ID}.desktop)
@@ -28,7 +29,7 @@ install(CODE "
 install(FILES ${_entry} DESTINATION share/applications COMPONENT application)
 install(FILES ${PROJECT_SOURCE_DIR}/Lumeno/Resources/AppIcon.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME ${LUMENO_BUNDLE_ID}.svg COMPONENT application)
-install(TARGETS corvale-pasteboard RUNTIME DESTINATION bin COMPONENT application)
+install(TARGETS corvale-pasteboard corvale-quick-actions RUNTIME DESTINATION bin COMPONENT application)
 
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake

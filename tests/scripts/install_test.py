@@ -122,8 +122,14 @@ class InstallAndUninstall(unittest.TestCase):
         self.assertIn("Usage:", self.run_ok([os.path.join(bundle, "PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"),
                                              "--help"]).stdout)
 
+        # The quick action turned on for this user with the installed tool goes with the uninstall.
+        script = os.path.join(self.tmp, "data/nautilus/scripts/Copy Images")
+        self.run_ok([os.path.join(self.prefix, "bin/corvale-quick-actions"), "on", "nautilus"])
+        self.assertTrue(os.access(script, os.X_OK))
+
         self.run_ok([CMAKE, "-DMANIFEST=" + self.manifest, "-P", os.path.join(SOURCE, "cmake/Uninstall.cmake")])
         self.assertEqual(files_below(self.prefix), set(users))
+        self.assertFalse(os.path.exists(script))
         self.assertFalse(os.path.exists(os.path.join(self.prefix, "lib/lumeno/Lumeno.app")))
         self.assertFalse(os.path.exists(self.manifest))
 

@@ -54,7 +54,8 @@ std::string QuickActionSettings::text() const {
         text += "  " + row.action.title + "\n";
         if (row.switches.empty()) text += "    No file manager that offers quick actions was found.\n";
         for (const auto& toggle : row.switches)
-            text += std::string("    [") + (toggle.on ? "on" : "off") + "] " + toggle.host->displayName() + "\n";
+            text += std::string("    [") + (toggle.on ? "on" : "off") + "] " + toggle.host->displayName() + " (" +
+                    toggle.host->identifier() + ")\n";
     }
     return text;
 }

@@ -30,13 +30,13 @@ TEST_F(QuickActionSettingsTest, SwitchesFollowTheFileManagersFoundAndWhatIsInsta
 
     EXPECT_EQ(settings.setEnabled(rows[0].action, *rows[0].switches[0].host, true), std::nullopt);
     EXPECT_TRUE(settings.rows()[0].switches[0].on);
-    EXPECT_EQ(settings.text(), "Quick Actions\n  Copy Images\n    [on] Nemo\n    [off] Thunar\n");
+    EXPECT_EQ(settings.text(), "Quick Actions\n  Copy Images\n    [on] Nemo (nemo)\n    [off] Thunar (thunar)\n");
 
     // A file manager that went away keeps its switch while a registration of ours is left.
     fs::remove_all(home() / "system-data/nemo");
     EXPECT_EQ(settings.rows()[0].switches.size(), 2u);
     EXPECT_EQ(settings.setEnabled(rows[0].action, *rows[0].switches[0].host, false), std::nullopt);
-    EXPECT_EQ(settings.text(), "Quick Actions\n  Copy Images\n    [off] Thunar\n");
+    EXPECT_EQ(settings.text(), "Quick Actions\n  Copy Images\n    [off] Thunar (thunar)\n");
     EXPECT_FALSE(fs::exists(fs::path(sys::xdgDataHome()) / "nemo/actions/com.example.Stub.nemo_action"));
 }
 
