@@ -12,6 +12,8 @@ packages=(
   libisal-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # the file-manager tests split and quote command lines with GLib, as those file managers do
+  libglib2.0-dev
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
   # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)

@@ -271,10 +271,14 @@ std::string xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<std::string> xdgRuntimeDirectory() { return absolutePathIn("XDG_RUNTIME_DIR"); }
 
-std::vector<std::string> xdgDataSearchPath() {
-    std::vector<std::string> folders{xdgDataHome()};
-    const char* value = std::getenv("XDG_DATA_DIRS");
-    std::string_view list = value && *value ? value : "/usr/local/share/:/usr/share/";
+namespace {
+
+// The user's own folder, then each absolute folder of the list in `variable` (else
+// `fallback`), without repeats.
+std::vector<std::string> xdgSearchPath(std::string own, const char* variable, std::string_view fallback) {
+    std::vector<std::string> folders{std::move(own)};
+    const char* value = std::getenv(variable);
+    std::string_view list = value && *value ? value : fallback;
     while (!list.empty()) {
         const auto colon = list.find(':');
         const auto entry = list.substr(0, colon);
@@ -285,5 +289,13 @@ std::vector<std::string> xdgDataSearchPath() {
     }
     return folders;
 }
+
+}  // namespace
+
+std::vector<std::string> xdgDataSearchPath() {
+    return xdgSearchPath(xdgDataHome(), "XDG_DATA_DIRS", "/usr/local/share/:/usr/share/");
+}
+
+std::vector<std::string> xdgConfigSearchPath() { return xdgSearchPath(xdgConfigHome(), "XDG_CONFIG_DIRS", "/etc/xdg"); }
 
 }  // namespace sys

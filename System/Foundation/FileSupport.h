@@ -79,5 +79,7 @@ std::optional<std::string> xdgRuntimeDirectory();
 // Where installed data is looked up, most important first: xdgDataHome(), then each absolute
 // folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), without repeats.
 std::vector<std::string> xdgDataSearchPath();
+// The same for configuration: xdgConfigHome(), then $XDG_CONFIG_DIRS (else /etc/xdg).
+std::vector<std::string> xdgConfigSearchPath();
 
 }  // namespace sys

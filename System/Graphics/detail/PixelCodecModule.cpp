@@ -42,6 +42,8 @@ Module load() {
         // Contents/PlugIns/<name>.appex/Contents/MacOS and shares the application's frameworks.
         candidates.push_back(folder + "/../Frameworks/" + kModuleName);
         candidates.push_back(folder + "/../../../../Frameworks/" + kModuleName);
+        // An installed tool in <prefix>/bin uses the installed application's module.
+        candidates.push_back(folder + "/../lib/lumeno/Lumeno.app/Contents/Frameworks/" + kModuleName);
     }
 #ifdef CORVALE_IMAGE_CODECS_PATH
     candidates.push_back(CORVALE_IMAGE_CODECS_PATH);
