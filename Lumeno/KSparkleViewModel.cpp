@@ -1,7 +1,7 @@
 #include "Lumeno/KSparkleViewModel.h"
 
-#include "Lumeno/AppLog.h"
 #include "Lumeno/KSparkleViewModelHelper.h"
+#include "Lumeno/LogMan.h"
 
 namespace lumeno {
 
@@ -22,12 +22,13 @@ KSparkleViewModel::KSparkleViewModel()
 }
 
 void KSparkleViewModel::checkForUpdatesAtLaunch() {
-    logInfo("sparkle init");
+    auto& log = LogMan::shared();
+    log.info("sparkle init");
     if (!updaterController->updater()->automaticallyChecksForUpdates()) {
-        logInfo("auto check update disabled");
+        log.info("auto check update disabled");
         return;
     }
-    logInfo("auto check update enabled, now start check");
+    log.info("auto check update enabled, now start check");
     updaterController->checkForUpdates(nullptr);
 }
 

@@ -51,12 +51,9 @@ void ActionRequestHandler::beginRequest(sys::NSExtensionContextPtr context) {
             "public.image",
             [group, list](std::optional<sys::URL> url, bool /*openedInPlace*/, sys::ErrorPtr error) mutable {
                 if (url) {
-                    if (auto image = sys::NSImage::contentsOf(*url)) {
-                        // Encode here, on this load's own queue, so images are encoded side
-                        // by side and the main thread's writes only copy bytes.
-                        image->pngData();
-                        list->append(std::move(image));
-                    }
+                    // The image holds none of the file's bytes; a photo's PNG is encoded as it
+                    // is written, so a list of many images costs no more than one.
+                    if (auto image = sys::NSImage::contentsOf(*url)) list->append(std::move(image));
                 } else if (error) {
                     std::printf("%s\n", error->localizedDescription().c_str());
                     std::fflush(stdout);

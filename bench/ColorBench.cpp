@@ -1,9 +1,9 @@
-// Colours are resolved at every use: what a named system colour, a dynamic pair that reads a
-// setting, and a conversion to sRGB cost per drawing.
+// Colours are resolved at every use: what a named system colour, the kit's pairs that read a
+// setting, a conversion to sRGB and a round trip through hexadecimal text cost per drawing.
 #include <benchmark/benchmark.h>
 
+#include "CorvaleKit/platform/NSColorExt.h"
 #include "System/AppKit/NSColor.h"
-#include "System/Foundation/UserDefaults.h"
 #include "bench/ScratchHome.h"
 
 namespace {
@@ -26,17 +26,26 @@ void BM_NamedColourInADrawingBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_NamedColourInADrawingBlock);
 
-// The kit's light/dark pairs: one Bool setting read per resolution.
-void BM_PairReadingASetting(benchmark::State& state) {
+// The kit's light/dark pairs: one Bool setting read per resolution, and for a pair of texts
+// one hexadecimal parse more.
+void BM_KitPair(benchmark::State& state) {
     scratchHome();
-    auto light = sys::NSColor::colorWithSRGBRed(0.8, 0.8, 0.8, 1);
-    auto dark = sys::NSColor::black();
-    auto pair = sys::NSColor::colorWithName(std::nullopt, [light, dark](const sys::NSAppearance&) {
-        return sys::UserDefaults::standard().boolForKey("color_scheme_light") ? light : dark;
-    });
+    auto pair = corvale::NSColorExt::theme(sys::NSColor::colorWithSRGBRed(0.8, 0.8, 0.8, 1), sys::NSColor::black());
     for (auto _ : state) benchmark::DoNotOptimize(pair->cgColor());
 }
-BENCHMARK(BM_PairReadingASetting);
+BENCHMARK(BM_KitPair);
+
+void BM_KitPairOfTexts(benchmark::State& state) {
+    scratchHome();
+    auto pair = corvale::NSColorExt::theme(std::string("#cccccc"), std::string("#1e1e1e"));
+    for (auto _ : state) benchmark::DoNotOptimize(pair->cgColor());
+}
+BENCHMARK(BM_KitPairOfTexts);
+
+void BM_HexText(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(corvale::hexString(*corvale::NSColorExt::hex("#ff8000", 0.5)));
+}
+BENCHMARK(BM_HexText);
 
 void BM_GrayToSRGB(benchmark::State& state) {
     auto gray = sys::NSColor::colorWithWhite(0.5, 1);

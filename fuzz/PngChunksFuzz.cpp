@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "System/Graphics/ImageError.h"
-#include "System/Graphics/PngChunks.h"
+#include "System/Graphics/detail/PngChunks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        sys::graphics::checkPngChunks(data, size);
+        sys::detail::checkPngChunks(data, size);
     } catch (const sys::ImageError& e) {
         if (e.code() != sys::ImageError::corrupt) std::abort();
     }

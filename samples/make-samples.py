@@ -97,6 +97,25 @@ def png_bytes(rows, alpha=True):
             + png_chunk(b"IEND", b""))
 
 
+def png_interlaced(rows):
+    """RGBA rows as an Adam7-interlaced PNG: seven passes, each its own run of filtered rows."""
+    height, width = len(rows), len(rows[0])
+    passes = [(0, 8, 0, 8), (4, 8, 0, 8), (0, 4, 4, 8), (2, 4, 0, 4), (0, 2, 2, 4), (1, 2, 0, 2), (0, 1, 1, 2)]
+    raw = bytearray()
+    for x0, dx, y0, dy in passes:
+        columns = range(x0, width, dx)
+        if not columns:
+            continue  # a pass without columns has no rows at all
+        for y in range(y0, height, dy):
+            raw.append(0)
+            for x in columns:
+                raw += bytes(rows[y][x])
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 1))
+            + png_chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + png_chunk(b"IEND", b""))
+
+
 def png_grey16(width, height):
     raw = bytearray()
     for y in range(height):
@@ -115,6 +134,54 @@ def png_bomb(width, height):
             + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + png_chunk(b"IDAT", zlib.compress(b"\0" * 64))
             + png_chunk(b"IEND", b""))
+
+
+def png_undecodable():
+    """59 bytes whose chunks and checksums are intact, but whose image data is a zlib header
+    and nothing else: it does not inflate to the one row the header implies."""
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+            + png_chunk(b"IDAT", b"\x78\x9c")
+            + png_chunk(b"IEND", b""))
+
+
+def webp_flat(width, height):
+    """A lossless WebP of one colour in a few bytes, whatever its size: no transform, no
+    colour cache, and a single symbol in each prefix code, so every pixel takes no bit."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> k) & 1 for k in range(count))
+
+    put(0x2F, 8)
+    put(width - 1, 14)
+    put(height - 1, 14)
+    put(0, 1)  # no alpha hint
+    put(0, 3)  # version 0
+    put(0, 1)  # no transform
+    put(0, 1)  # no colour cache
+    put(0, 1)  # no meta prefix codes
+    for symbol in (0, 0, 0, 255, 0):  # green, red, blue, alpha, distance
+        put(1, 1)  # a simple code
+        put(0, 1)  # of one symbol
+        if symbol < 2:
+            put(0, 1)
+            put(symbol, 1)
+        else:
+            put(1, 1)
+            put(symbol, 8)
+    bits.extend([0] * (-len(bits) % 8))
+    data = bytes(sum(bits[i + k] << k for k in range(8)) for i in range(0, len(bits), 8))
+    data += b"\0" * (len(data) % 2)
+    chunk = b"VP8L" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+def gif_flat(width, height):
+    """A GIF whose one frame fills a large screen from almost no data."""
+    return (b"GIF89a" + struct.pack("<HH", width, height) + bytes((0x80, 0, 0))
+            + bytes(6) + b"," + struct.pack("<HHHH", 0, 0, width, height) + b"\0"
+            + bytes((2, 2, 0x4C, 0x01, 0)) + b";")
 
 
 def bmp_bytes(rows, bits):
@@ -201,9 +268,11 @@ def main():
         small = draw(24, 16, gradient_with_disc)
         write(os.path.join(FIXTURES, "rgba.png"), png_bytes(small))
         write(os.path.join(FIXTURES, "grey16.png"), png_grey16(24, 16))
+        write(os.path.join(FIXTURES, "interlaced.png"), png_interlaced(draw(13, 11, gradient_with_disc)))
         photo = converted(work, small, "p.jpg", "[Q=85]")
         write(os.path.join(FIXTURES, "photo.jpg"), photo)
         write(os.path.join(FIXTURES, "rotated.jpg"), with_exif_orientation(photo, 6))
+        write(os.path.join(FIXTURES, "progressive.jpg"), converted(work, small, "pr.jpg", "[Q=85,interlace]"))
         write(os.path.join(FIXTURES, "shapes.gif"), converted(work, draw(24, 16, badge), "g.gif"))
         write(os.path.join(FIXTURES, "page.tif"), converted(work, small, "t.tif"))
         write(os.path.join(FIXTURES, "tile.webp"), converted(work, small, "w.webp", "[lossless]"))
@@ -231,6 +300,14 @@ def main():
         write(os.path.join(FIXTURES, "empty.png"), b"")
         write(os.path.join(FIXTURES, "bomb.png"), png_bomb(100000, 100000))
         write(os.path.join(FIXTURES, "bomb.gif"), gif_bomb())
+        # Hostile inputs that pass every header check: image data that does not inflate,
+        # pictures whose decoders would hold far more than their few bytes, and a photo
+        # whose EXIF a PNG encoder used to repeat.
+        write(os.path.join(FIXTURES, "undecodable.png"), png_undecodable())
+        write(os.path.join(FIXTURES, "flat.webp"), webp_flat(14000, 14000))
+        write(os.path.join(FIXTURES, "flat.gif"), gif_flat(12000, 12000))
+        write(os.path.join(FIXTURES, "exif.jpg"),
+              with_exif_orientation(converted(work, draw(1, 1, sunset), "e.jpg", "[Q=90]"), 6))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,8 @@ shift || true
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVALE_BUILD_FUZZ=ON \
   -DCORVALE_BUILD_TESTS=OFF -DCORVALE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target corvale_fuzz | grep -v '^\[' || true
+# Only the compiler's complaints show; a failed build stops here (pipefail).
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target corvale_fuzz | { grep -v '^\[' || true; }
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -8,10 +8,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-dev libvips-tools libplist-dev nlohmann-json3-dev libcurl4-openssl-dev uuid-dev
   libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
+  # the PNG road: checksums and inflating without an image library
+  libisal-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # the file-manager tests split and quote command lines with GLib, as those file managers do
+  libglib2.0-dev
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
+  # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)
+  libfontconfig-dev python3-fonttools
   # the log, the updater (the openssl command for its signature benchmark)
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
   # fuzz targets and sanitizers

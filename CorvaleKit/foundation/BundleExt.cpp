@@ -2,20 +2,18 @@
 
 namespace corvale {
 
-namespace {
-std::optional<std::string> infoText(const sys::Bundle& bundle, const std::string& key) {
+std::optional<std::string> infoDictionaryText(const sys::Bundle& bundle, const std::string& key) {
     auto value = bundle.objectForInfoDictionaryKey(key);
     if (!value || !value->isString()) return std::nullopt;
     return value->asString();
 }
-}  // namespace
 
 std::optional<std::string> shortVersionText(const sys::Bundle& bundle) {
-    return infoText(bundle, "CFBundleShortVersionString");
+    return infoDictionaryText(bundle, "CFBundleShortVersionString");
 }
 
 std::optional<std::string> buildVersionText(const sys::Bundle& bundle) {
-    return infoText(bundle, "CFBundleVersion");
+    return infoDictionaryText(bundle, "CFBundleVersion");
 }
 
 }  // namespace corvale

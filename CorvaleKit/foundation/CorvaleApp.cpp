@@ -28,6 +28,7 @@ constexpr const char* kStoreWebHost = "apps.apple.com";
 constexpr const char* kDeveloperPageURL = "https://apps.apple.com/developer/torvane/id1604721369";
 constexpr const char* kWebSearchHomeURL = "https://duckduckgo.com";
 constexpr const char* kSupportMailAddress = "support@torvane.com";
+constexpr const char* kStoreLookupServiceURL = "https://itunes.apple.com";
 
 struct State {
     std::optional<std::string> version;
@@ -46,6 +47,7 @@ struct State {
     std::string developerPageURL = kDeveloperPageURL;
     std::string webSearchHomeURL = kWebSearchHomeURL;
     std::string supportMailAddress = kSupportMailAddress;
+    std::string storeLookupServiceURL = kStoreLookupServiceURL;
 };
 
 std::mutex stateMutex;
@@ -81,11 +83,6 @@ template <class T, class U>
 void write(T State::*field, U&& value) {
     std::lock_guard lock(stateMutex);
     state().*field = std::forward<U>(value);
-}
-
-std::optional<std::string> infoText(const std::string& key) {
-    const auto value = sys::Bundle::main().objectForInfoDictionaryKey(key);
-    return value && value->isString() ? value->asString() : std::nullopt;
 }
 
 // A sign and digits, nothing else, within 64 bits.
@@ -163,7 +160,7 @@ void CorvaleApp::setStartupTimesInDefaults(std::int64_t value) { write(&State::s
 std::string CorvaleApp::machineUUID() { return read(&State::machineUUID); }
 void CorvaleApp::setMachineUUID(std::string value) { write(&State::machineUUID, std::move(value)); }
 
-std::string CorvaleApp::appDisplayName() { return infoText("CFBundleDisplayName").value_or(""); }
+std::string CorvaleApp::appDisplayName() { return infoDictionaryText(sys::Bundle::main(), "CFBundleDisplayName").value_or(""); }
 
 std::int64_t CorvaleApp::getAppstoreAppId() { return read(&State::currentAppId).rawValue(); }
 
@@ -293,6 +290,11 @@ void CorvaleApp::setWebSearchHomeURL(std::string value) { write(&State::webSearc
 
 std::string CorvaleApp::supportMailAddress() { return read(&State::supportMailAddress); }
 void CorvaleApp::setSupportMailAddress(std::string value) { write(&State::supportMailAddress, std::move(value)); }
+
+std::string CorvaleApp::storeLookupServiceURL() { return read(&State::storeLookupServiceURL); }
+void CorvaleApp::setStoreLookupServiceURL(std::string value) {
+    write(&State::storeLookupServiceURL, std::move(value));
+}
 
 void CorvaleApp::resetForTesting() {
     withState([](State& s) { s = State{}; });

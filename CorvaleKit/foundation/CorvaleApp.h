@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CorvaleKit/foundation/MyAppsId.h"
+#include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
+#include "System/Foundation/URLSessionDataTask.h"
 
 namespace corvale {
 
@@ -107,6 +111,21 @@ public:
     // A new mail to the maker's support address (the same for every product).
     static void mailSupport(MyAppsId appId);
 
+    // --- Store version check. The answer: whether the store offers a newer version than
+    // the running one, or the error that kept the check from knowing.
+    using VersionCheckCompletion = std::function<void(std::optional<bool> isNewer, sys::ErrorPtr error)>;
+    // On every seventh launch (a launch counter of 0, 7, 14, ...), asks the store and, when
+    // it has a newer version, sets isHasNewVersion() and offers the store page in an alert.
+    // With no product registered it only shows an alert saying so (modal, on this thread,
+    // which must be the main one). Returns at once; the completion runs on the URL session's
+    // queue, and only when a lookup was made.
+    static void checkStoreIsHasNewVersion(VersionCheckCompletion completion);
+    // Looks up the running bundle's identifier at the store and compares the store's version
+    // with the running one as texts. Throws VersionError (invalidBundleInfo) before any
+    // request when the bundle lacks its version or identifier. The completion runs on the URL
+    // session's queue: a malformed answer gives VersionError (invalidResponse).
+    static std::shared_ptr<sys::URLSessionDataTask> isUpdateAvailable(VersionCheckCompletion completion);
+
     // --- Where the links point: settings with the maker's defaults.
     static std::string storeWebHost();  // host, or host:port
     static void setStoreWebHost(std::string value);
@@ -116,6 +135,9 @@ public:
     static void setWebSearchHomeURL(std::string value);
     static std::string supportMailAddress();
     static void setSupportMailAddress(std::string value);
+    // The store's lookup service: scheme and host (and port); "/lookup" is asked there.
+    static std::string storeLookupServiceURL();
+    static void setStoreLookupServiceURL(std::string value);
 
     // Forgets every value, so the next reads start from the main bundle and the defaults
     // again (tests that change the main bundle).

@@ -1,6 +1,7 @@
 #include "CorvaleKit/foundation/URLExt.h"
 
 #include "CorvaleKit/foundation/CorvaleApp.h"
+#include "CorvaleKit/foundation/ErrorExt.h"
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Foundation/ByteCountFormatter.h"
 #include "System/Foundation/Data.h"
@@ -25,20 +26,6 @@ namespace {
 std::string asciiLowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The platform's description of an error object: domain, code, text and the rest of its
-// user information.
-std::string errorObjectDescription(const sys::Error& error) {
-    std::string text = "Error Domain=" + error.domain() + " Code=" + std::to_string(error.code()) +
-                       " \"" + error.localizedDescription() + "\"";
-    std::string info;
-    for (const auto& [key, value] : error.userInfo()) {
-        if (key == sys::NSLocalizedDescriptionKey) continue;
-        info += (info.empty() ? "" : ", ") + key + "=" + value;
-    }
-    if (!info.empty()) text += " UserInfo={" + info + "}";
     return text;
 }
 

@@ -15,7 +15,12 @@ public:
         return name == "NSClipView" || NSView::isKindOfClass(name);
     }
 
+    // Moves the bounds origin to `point` as it stands.
     void scroll(const NSPoint& point) { setBoundsOrigin(point); }
+    // `proposed` moved so it stays over the document view where it can: an origin is held
+    // between the document's edges, and a document smaller than the clip view sits at its
+    // origin.
+    NSRect constrainBoundsRect(const NSRect& proposed) const;
 };
 
 }  // namespace sys

@@ -15,6 +15,9 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
     if (!source) return nullptr;
     try {
         source->validateStructure();
+        // Any other format is encoded for the pasteboard: one that cannot be is no image to
+        // hand on, told now rather than when it is written.
+        if (source->format() != ImageFormat::png) source->checkEncodeBudget();
     } catch (const Error&) {
         return nullptr;
     }
@@ -39,18 +42,20 @@ std::uint32_t NSImage::pixelsHigh() const { return source_->orientedPixelHeight(
 
 std::string NSImage::sourceType() const { return source_->typeIdentifier(); }
 ImageFormat NSImage::sourceFormat() const { return source_->format(); }
-const Data& NSImage::encodedData() const { return source_->data(); }
+Data NSImage::encodedData() const { return source_->data(); }
 
 std::shared_ptr<const Data> NSImage::pngData() const {
     // The original bytes when they are PNG already: nothing re-encoded, nothing lost.
     if (source_->format() == ImageFormat::png) return source_->sharedData();
-    std::call_once(pngOnce_, [this] {
+    std::lock_guard lock(pngMutex_);
+    if (!pngTried_) {
+        pngTried_ = true;
         try {
             png_ = std::make_shared<const Data>(source_->encode(ImageFormat::png));
         } catch (const Error&) {
             png_.reset();
         }
-    });
+    }
     return png_;
 }
 
@@ -76,16 +81,33 @@ std::vector<std::string> NSImage::writableTypes() const {
     return types;
 }
 
-std::shared_ptr<const Data> NSImage::pasteboardData(const std::string& type) const {
-    if (type == typeIdentifier(ImageFormat::png)) return pngData();
-    if (type == sourceType()) return source_->sharedData();
-    return nullptr;
+std::shared_ptr<const PasteboardData> NSImage::original() const {
+    if (!source_->inFile()) return PasteboardData::inMemory(source_->sharedData());
+    auto source = source_;
+    return PasteboardData::inFile([source] { return source->openFile(); }, source->byteCount());
+}
+
+std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string& type) const {
+    if (type == sourceType()) return original();
+    if (type != typeIdentifier(ImageFormat::png)) return nullptr;
+    {
+        std::lock_guard lock(pngMutex_);
+        if (png_) return PasteboardData::inMemory(png_);
+    }
+    auto source = source_;
+    return PasteboardData::produced([source](const PasteboardData::Writer& write) {
+        source->encode(ImageFormat::png, write);
+    });
 }
 
 std::optional<Data> NSImage::pasteboardPropertyList(const std::string& type) const {
-    auto data = pasteboardData(type);
-    if (!data) return std::nullopt;
-    return *data;
+    if (type == typeIdentifier(ImageFormat::png)) {
+        auto png = pngData();
+        if (!png) return std::nullopt;
+        return *png;
+    }
+    if (type == sourceType()) return source_->data();
+    return std::nullopt;
 }
 
 }  // namespace sys

@@ -20,12 +20,13 @@ class ImageSource;
 using NSSize = CGSize;
 
 // An image made from an encoded file or bytes. It keeps the original bytes and their type, so
-// an image put on the pasteboard loses nothing, and encodes to PNG at most once. Held by
-// shared_ptr; safe to share between threads.
+// an image put on the pasteboard loses nothing. A file stays where it lies: an image holds no
+// bytes of it. Held by shared_ptr; safe to share between threads.
 class NSImage : public NSPasteboardWriting {
 public:
     // Null when the file cannot be read or is not a complete, undamaged image within the
-    // image limits (truncated and damaged files included). A PNG, whose bytes are used as
+    // image limits (truncated and damaged files included), or is one that cannot be turned
+    // upright for the pasteboard within the decode budget. A PNG, whose bytes are used as
     // they are, is checked chunk by chunk without decoding a pixel; other formats, which are
     // encoded anyway, are decoded in full.
     static std::shared_ptr<NSImage> contentsOf(const URL& url);
@@ -43,26 +44,33 @@ public:
     std::string sourceType() const;
     ImageFormat sourceFormat() const;
     // The original bytes, unchanged.
-    const Data& encodedData() const;
+    Data encodedData() const;
     const ImageSource& source() const { return *source_; }
 
-    // PNG bytes, shared rather than copied: the original bytes when the source is PNG, else
-    // one encode, kept for later calls. Null when encoding fails.
+    // PNG bytes: the original bytes when the source is PNG, else one encode, kept for later
+    // calls. Null when encoding fails.
     std::shared_ptr<const Data> pngData() const;
     // The picture in another format (the original bytes when it is the source's format).
     std::optional<Data> representation(ImageFormat format, double compressionFactor = 0.9) const;
 
-    // On a pasteboard the image offers "public.png" and its own source type.
+    // On a pasteboard the image offers "public.png" and its own source type. Their bytes go
+    // to the store from the file as it is, or (a PNG made from another format, unless
+    // pngData() made it already) are encoded straight into the store as it writes them, and
+    // so are held by no one while the image waits for its turn.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
-    std::shared_ptr<const Data> pasteboardData(const std::string& type) const override;
+    std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;
 
     // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
 
 private:
+    // The original bytes, as the pasteboard takes them.
+    std::shared_ptr<const PasteboardData> original() const;
+
     std::shared_ptr<const ImageSource> source_;
-    mutable std::once_flag pngOnce_;
+    mutable std::mutex pngMutex_;
+    mutable bool pngTried_ = false;
     mutable std::shared_ptr<const Data> png_;
 };
 

@@ -120,8 +120,9 @@ int NSPasteboard::declareTypes(const std::vector<std::string>& types) {
 }
 
 bool NSPasteboard::writeObjects(const std::vector<NSPasteboardObject>& objects) {
-    // The objects give their bytes (an image may encode) before the store is locked; the
-    // bytes are shared, not copied, on their way to the store.
+    // The objects say how they give their bytes; the bytes are shared, not copied, on their
+    // way to the store, which takes a file's by a copy in the kernel and has an image that
+    // must be converted encode straight into its file.
     std::vector<NSPasteboardItem> items;
     bool complete = true;
     for (const auto& object : objects) {
@@ -149,7 +150,7 @@ int NSPasteboard::addTypes(const std::vector<std::string>& types) {
 }
 
 bool NSPasteboard::setData(const Data& data, const std::string& type) {
-    auto bytes = std::make_shared<const Data>(data);
+    auto bytes = PasteboardData::inMemory(data);
     return guarded([&] { return backend_->setData(*owned(), 0, type, std::move(bytes)); }, false);
 }
 

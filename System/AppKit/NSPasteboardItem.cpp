@@ -43,6 +43,10 @@ bool NSPasteboardItem::setData(Data data, const std::string& type) {
 }
 
 bool NSPasteboardItem::setData(std::shared_ptr<const Data> data, const std::string& type) {
+    return setData(PasteboardData::inMemory(std::move(data)), type);
+}
+
+bool NSPasteboardItem::setData(std::shared_ptr<const PasteboardData> data, const std::string& type) {
     if (type.empty() || !data) return false;
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const Entry& entry) { return entry.type == type; });
@@ -58,7 +62,7 @@ bool NSPasteboardItem::setString(const std::string& text, const std::string& typ
 std::optional<Data> NSPasteboardItem::dataForType(const std::string& type) const {
     auto data = pasteboardData(type);
     if (!data) return std::nullopt;
-    return *data;
+    return *data->data();
 }
 
 std::optional<std::string> NSPasteboardItem::stringForType(const std::string& type) const {
@@ -78,7 +82,7 @@ std::optional<Data> NSPasteboardItem::pasteboardPropertyList(const std::string& 
     return dataForType(type);
 }
 
-std::shared_ptr<const Data> NSPasteboardItem::pasteboardData(const std::string& type) const {
+std::shared_ptr<const PasteboardData> NSPasteboardItem::pasteboardData(const std::string& type) const {
     for (const auto& entry : entries_)
         if (entry.type == type) return entry.data;
     return nullptr;

@@ -13,17 +13,17 @@ namespace sys {
 
 // One item of a pasteboard: an ordered list of types, each with its bytes or, for a type
 // that was only declared, none. Items read from a pasteboard are copies: changing one does
-// not change the pasteboard. The bytes are immutable and shared, so copying an item, or
-// writing it, copies no bytes.
+// not change the pasteboard; their bytes stay in the store's files until they are asked for.
+// The bytes are immutable and shared, so copying an item, or writing it, copies no bytes.
 class NSPasteboardItem : public NSPasteboardWriting {
 public:
     struct Entry {
         std::string type;
-        std::shared_ptr<const Data> data;  // null: declared without data
+        std::shared_ptr<const PasteboardData> data;  // null: declared without data
         // Equal types with equal bytes.
         bool operator==(const Entry& other) const {
             return type == other.type &&
-                   (data == other.data || (data && other.data && *data == *other.data));
+                   (data == other.data || (data && other.data && *data->data() == *other.data->data()));
         }
     };
 
@@ -38,13 +38,14 @@ public:
     // Sets (or adds) the bytes of a type; false for an empty type name or null bytes.
     bool setData(Data data, const std::string& type);
     bool setData(std::shared_ptr<const Data> data, const std::string& type);
+    bool setData(std::shared_ptr<const PasteboardData> data, const std::string& type);
     bool setString(const std::string& text, const std::string& type);
     std::optional<Data> dataForType(const std::string& type) const;
     std::optional<std::string> stringForType(const std::string& type) const;
 
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
-    std::shared_ptr<const Data> pasteboardData(const std::string& type) const override;
+    std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;
 
     bool operator==(const NSPasteboardItem& other) const { return entries_ == other.entries_; }
 

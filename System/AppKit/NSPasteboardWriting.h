@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "System/AppKit/PasteboardData.h"
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
 
@@ -19,12 +20,13 @@ public:
     virtual std::vector<std::string> writableTypes() const = 0;
     // nullopt when the object cannot give that type after all (an encoder failed).
     virtual std::optional<Data> pasteboardPropertyList(const std::string& type) const = 0;
-    // The same bytes, shared: what the pasteboard writes from. Objects that hold their bytes
-    // hand them over without a copy; by default they are copied once from the above.
-    virtual std::shared_ptr<const Data> pasteboardData(const std::string& type) const {
+    // The same bytes as the pasteboard writes them: objects hand over what they hold without
+    // a copy, a file to be copied by the kernel, or bytes made only as they are written. By
+    // default the above, in memory. Null when the object cannot give the type.
+    virtual std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const {
         auto data = pasteboardPropertyList(type);
         if (!data) return nullptr;
-        return std::make_shared<const Data>(std::move(*data));
+        return PasteboardData::inMemory(std::move(*data));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "System/AppKit/NSClipView.h"
 #include "System/AppKit/NSWindow.h"
 
 namespace sys {
@@ -39,6 +40,19 @@ void NSView::setFrameOrigin(const NSPoint& origin) { setFrame(NSRect{origin, fra
 void NSView::setFrameSize(const NSSize& size) { setFrame(NSRect{frame_.origin, size}); }
 
 void NSView::setBoundsOrigin(const NSPoint& origin) { boundsOrigin_ = origin; }
+
+void NSView::scroll(const NSPoint& point) {
+    // Carry the point up into each superview's coordinates until a clip view holds it.
+    NSPoint p = point;
+    for (const NSView* view = this; view->superview_; view = view->superview_) {
+        p = NSPoint{view->frame_.origin.x + p.x - view->boundsOrigin_.x,
+                    view->frame_.origin.y + p.y - view->boundsOrigin_.y};
+        if (auto* clip = dynamic_cast<NSClipView*>(view->superview_)) {
+            clip->scroll(clip->constrainBoundsRect(NSRect{p, clip->bounds().size}).origin);
+            return;
+        }
+    }
+}
 
 void NSView::addSubview(std::shared_ptr<NSView> view) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;

@@ -35,6 +35,10 @@ public:
     // The view's own coordinate space: the frame's size at the bounds origin.
     NSRect bounds() const { return NSRect{boundsOrigin_, frame_.size}; }
     void setBoundsOrigin(const NSPoint& origin);
+    // Scrolls the nearest clip view above this view so that `point` (in this view's
+    // coordinates) lies at the clip view's bounds origin, as far as the document allows;
+    // nothing when no clip view encloses the view.
+    void scroll(const NSPoint& point);
 
     const std::vector<std::shared_ptr<NSView>>& subviews() const { return subviews_; }
     NSView* superview() const { return superview_; }

@@ -22,6 +22,7 @@ public:
     virtual ~PasteboardBackend() = default;
 
     virtual int changeCount() const = 0;
+    // Every item; the bytes stay where the backend keeps them until they are asked for.
     virtual PasteboardContents contents() const = 0;
     // The types of each item, first item first, read without any item's bytes.
     virtual std::vector<std::vector<std::string>> itemTypes() const = 0;
@@ -37,7 +38,7 @@ public:
     virtual bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) = 0;
     // On item `index` (or a new one, as above): sets the bytes of `type`, adding the type.
     virtual bool setData(int changeCount, std::size_t index, const std::string& type,
-                         std::shared_ptr<const Data> data) = 0;
+                         std::shared_ptr<const PasteboardData> data) = 0;
 };
 
 }  // namespace sys

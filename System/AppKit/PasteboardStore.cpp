@@ -93,7 +93,7 @@ struct StoredEntry {
     std::string type;
     std::string file;  // empty: a declared type without data
     std::uint64_t size = 0;
-    std::shared_ptr<const Data> pending;  // bytes still to be written to a new file
+    std::shared_ptr<const PasteboardData> pending;  // bytes still to be written to a new file
 };
 
 struct Manifest {
@@ -161,7 +161,8 @@ public:
         return manifest;
     }
 
-    Data readItem(const StoredEntry& entry) const {
+    // Opens an item's file and checks it against the manifest.
+    FileDescriptor openItem(const StoredEntry& entry) const {
         const std::string path = path_ + "/" + entry.file;
         FileDescriptor fd = FileDescriptor::openAt(dir_.get(), entry.file, O_RDONLY | O_NOFOLLOW);
         if (!fd.valid()) {
@@ -172,7 +173,26 @@ public:
         if (::fstat(fd.get(), &st) != 0) throw Error::posix(errno, path);
         if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != entry.size)
             throw damaged(path, "its size differs from the recorded one");
-        return readAll(fd.get(), static_cast<std::size_t>(entry.size), path);
+        return fd;
+    }
+
+    Data readItem(const StoredEntry& entry) const {
+        FileDescriptor fd = openItem(entry);
+        return readAll(fd.get(), static_cast<std::size_t>(entry.size), path_ + "/" + entry.file);
+    }
+
+    // An item's bytes, left in its file: the file is open while the lock is held, so what is
+    // read later is this generation's, even after a writer has replaced it.
+    std::shared_ptr<const PasteboardData> itemData(const StoredEntry& entry) const {
+        auto file = std::make_shared<const FileDescriptor>(openItem(entry));
+        const std::string path = path_ + "/" + entry.file;
+        return PasteboardData::inFile(
+            [file, path] {
+                FileDescriptor own = file->reopen();
+                if (!own) throw Error::posix(errno, path);
+                return own;
+            },
+            entry.size);
     }
 
     // Writes the pending bytes to new files, then replaces the manifest in one rename, then
@@ -190,9 +210,8 @@ public:
                     if (entry.pending) {
                         entry.file = std::string(kItemPrefix) + std::to_string(manifest.changeCount) +
                                      "-" + SecureRandom::hex(8);
-                        entry.size = entry.pending->count();
-                        writeNewFile(entry.file, *entry.pending);
                         created.push_back(entry.file);
+                        entry.size = writeNewFile(entry.file, *entry.pending);
                         entry.pending.reset();
                     }
             nlohmann::json json;
@@ -223,12 +242,17 @@ public:
     }
 
 private:
-    void writeNewFile(const std::string& name, const Data& data) {
+    // Writes an item's bytes to a new file (copied by the kernel from a file, or made as
+    // they are written); returns their number.
+    std::uint64_t writeNewFile(const std::string& name, const PasteboardData& data) {
         const std::string path = path_ + "/" + name;
         FileDescriptor fd = FileDescriptor::openAt(dir_.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (!fd) throw Error::posix(errno, path);
-        if (!sys::writeAll(fd.get(), data.bytes(), data.count())) throw Error::posix(errno, path);
+        data.writeTo(fd.get(), path);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) throw Error::posix(errno, path);
         if (!fd.close()) throw Error::posix(errno, path);
+        return static_cast<std::uint64_t>(st.st_size);
     }
 
     void removeUnreferenced(const Manifest& manifest) {
@@ -320,11 +344,8 @@ PasteboardContents PasteboardStore::contents() const {
     contents.changeCount = static_cast<int>(manifest.changeCount);
     for (const auto& stored : manifest.items) {
         std::vector<NSPasteboardItem::Entry> entries;
-        for (const auto& entry : stored) {
-            std::shared_ptr<const Data> data;
-            if (!entry.file.empty()) data = std::make_shared<const Data>(session.readItem(entry));
-            entries.push_back({entry.type, std::move(data)});
-        }
+        for (const auto& entry : stored)
+            entries.push_back({entry.type, entry.file.empty() ? nullptr : session.itemData(entry)});
         contents.items.emplace_back(std::move(entries));
     }
     return contents;
@@ -393,7 +414,7 @@ bool PasteboardStore::addTypes(int changeCount, std::size_t index, const std::ve
 }
 
 bool PasteboardStore::setData(int changeCount, std::size_t index, const std::string& type,
-                              std::shared_ptr<const Data> data) {
+                              std::shared_ptr<const PasteboardData> data) {
     if (type.empty() || !data) return false;
     Session session(root(), folderName(name_), true);
     Manifest manifest = session.readManifest();

@@ -41,7 +41,7 @@ public:
     bool appendItems(int changeCount, std::vector<NSPasteboardItem> items) override;
     bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) override;
     bool setData(int changeCount, std::size_t index, const std::string& type,
-                 std::shared_ptr<const Data> data) override;
+                 std::shared_ptr<const PasteboardData> data) override;
 
 private:
     std::filesystem::path root() const;

@@ -1,6 +1,7 @@
 #include "System/Dispatch/DispatchQueue.h"
 
 #include "System/Dispatch/detail/MainQueue.h"
+#include "System/Dispatch/detail/PoolJob.h"
 #include "System/Dispatch/detail/TimerThread.h"
 #include "System/Dispatch/detail/WorkerPool.h"
 #include "System/Base/Fatal.h"
@@ -20,6 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using detail::MainQueue;
+using detail::PoolJob;
 using detail::TimerThread;
 using detail::WorkerPool;
 
@@ -61,7 +63,7 @@ struct SyncHandoff {
 
 }  // namespace
 
-struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State> {
+struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>, PoolJob::Runner {
     State(std::string label, Kind kind, QoS qos) : label(std::move(label)), kind(kind), qos(qos) {}
 
     const std::string label;
@@ -78,6 +80,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     bool owned = false;  // a drain is scheduled or running, or a sync() caller holds the queue
 
     void runBlock(const Block& block);
+    void runJob(Block& block) noexcept override;
     void runOnPool(Block block);
     void scheduleDrain();
     void drain();
@@ -114,15 +117,24 @@ void DispatchQueue::State::runBlock(const Block& block) {
     }
 }
 
-void DispatchQueue::State::runOnPool(Block block) {
-    WorkerPool::shared().submit(qos, [self = shared_from_this(), block = std::move(block)] {
-        self->runBlock(block);
-    });
+void DispatchQueue::State::runJob(Block& block) noexcept {
+    if (kind == Kind::serial) {
+        drain();
+    } else {
+        runBlock(block);
+    }
 }
 
-void DispatchQueue::State::scheduleDrain() {
-    WorkerPool::shared().submit(qos, [self = shared_from_this()] { self->drain(); });
+void DispatchQueue::State::runOnPool(Block block) {
+    // A global queue lives as long as the process, so its jobs need not keep it alive, and
+    // the workers do not all count references on the same few queues.
+    std::shared_ptr<PoolJob::Runner> runner =
+        kind == Kind::global ? std::shared_ptr<PoolJob::Runner>(std::shared_ptr<PoolJob::Runner>(), this)
+                             : shared_from_this();
+    WorkerPool::shared().submit(qos, PoolJob{std::move(runner), std::move(block)});
 }
+
+void DispatchQueue::State::scheduleDrain() { WorkerPool::shared().submit(qos, PoolJob{shared_from_this(), {}}); }
 
 void DispatchQueue::State::drain() {
     for (int ran = 0;; ++ran) {
@@ -171,14 +183,16 @@ DispatchQueue& DispatchQueue::main() {
 }
 
 DispatchQueue& DispatchQueue::global(QoS qos) {
-    static std::array<DispatchQueue, 5> queues = [] {
+    // Never destroyed: their jobs hold them without a reference, and workers may still run
+    // them while the process exits.
+    static auto* queues = [] {
         auto make = [](QoS q) {
             return DispatchQueue(std::make_shared<State>(std::string("sys.global.") + qosName(q), Kind::global, q));
         };
-        return std::array<DispatchQueue, 5>{make(QoS::background), make(QoS::utility), make(QoS::standard),
-                                            make(QoS::userInitiated), make(QoS::userInteractive)};
+        return new std::array<DispatchQueue, 5>{make(QoS::background), make(QoS::utility), make(QoS::standard),
+                                                make(QoS::userInitiated), make(QoS::userInteractive)};
     }();
-    return queues[static_cast<std::size_t>(qos)];
+    return (*queues)[static_cast<std::size_t>(qos)];
 }
 
 const std::string& DispatchQueue::label() const { return state_->label; }

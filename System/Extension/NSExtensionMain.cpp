@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/RunLoop.h"
@@ -46,6 +47,31 @@ NSExtensionPrincipalFactory principalFactory(std::string& name) {
     return nullptr;
 }
 
+void printUsage(const char* program) {
+    std::printf(
+        "Usage: %s [--help] [--] FILE...\n"
+        "Runs the extension's request on the given files: each FILE is a path, relative to the\n"
+        "current folder or absolute, or a file URL (file:///...), as file managers hand them over.\n"
+        "Options:\n"
+        "  -h, --help  show this text and exit\n"
+        "  --          end of options: every later argument is a file, even one that starts\n"
+        "              with \"-\"\n"
+        "Exit status: 0 when the request completed, 1 when it was cancelled, 2 on a usage fault.\n",
+        program);
+}
+
+// A file URL as file managers hand over selections outside local folders; anything else is a
+// path. A relative path that happens to begin with "file://" is given as "./file://...". A URL
+// naming another machine stays unresolved, so it loads nothing rather than a local namesake.
+URL fileArgument(std::string_view argument) {
+    if (argument.starts_with("file://")) {
+        auto url = URL::string(argument);
+        const auto host = url ? url->host().value_or("") : "";
+        if (url && url->isFileURL() && (host.empty() || host == "localhost")) return URL::fileURLWithPath(url->path());
+    }
+    return URL::fileURLWithPath(argument);
+}
+
 }  // namespace
 
 bool registerExtensionPrincipalClass(const std::string& name, NSExtensionPrincipalFactory factory) {
@@ -56,6 +82,25 @@ bool registerExtensionPrincipalClass(const std::string& name, NSExtensionPrincip
 }
 
 int NSExtensionMain(int argc, char** argv) {
+    const char* program = argc > 0 && argv[0] ? argv[0] : "extension";
+    std::vector<URL> files;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "-h")) {
+            printUsage(program);
+            return 0;
+        } else if (options && argument.size() > 1 && argument.front() == '-') {
+            std::fprintf(stderr, "%s: unknown option \"%s\" (a file named so goes after \"--\")\n", program,
+                         argv[i]);
+            return 2;
+        } else {
+            files.push_back(fileArgument(argument));
+        }
+    }
+
     std::string name;
     auto factory = principalFactory(name);
     if (!factory) {
@@ -66,7 +111,7 @@ int NSExtensionMain(int argc, char** argv) {
 
     auto item = std::make_shared<NSExtensionItem>();
     std::vector<NSItemProviderPtr> providers;
-    for (int i = 1; i < argc; ++i) providers.push_back(NSItemProvider::contentsOf(URL::fileURLWithPath(argv[i])));
+    for (const auto& file : files) providers.push_back(NSItemProvider::contentsOf(file));
     item->attachments = std::move(providers);
 
     bool ended = false;

@@ -26,6 +26,14 @@ FileDescriptor FileDescriptor::openAt(int folderFd, const std::string& path, int
     }
 }
 
+FileDescriptor FileDescriptor::reopen() const {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return FileDescriptor();
+    }
+    return open("/proc/self/fd/" + std::to_string(fd_), O_RDONLY);
+}
+
 void FileDescriptor::reset(int fd) {
     // Linux releases the descriptor even when close fails, so it is never closed twice.
     if (fd_ >= 0) ::close(fd_);

@@ -21,6 +21,11 @@ public:
     static FileDescriptor openAt(int folderFd, const std::string& path, int flags,
                                  unsigned mode = 0);
 
+    // A new descriptor on the same file, read-only, with a position of its own (a dup would
+    // share this one's). Works for a file already removed from its folder. An invalid
+    // descriptor on failure, errno set.
+    FileDescriptor reopen() const;
+
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
     explicit operator bool() const { return valid(); }

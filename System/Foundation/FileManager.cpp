@@ -18,6 +18,7 @@
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Container.h"
 #include "System/Foundation/FileSupport.h"
+#include "System/Foundation/UbiquitousStore.h"
 
 namespace sys {
 
@@ -494,6 +495,13 @@ std::string FileManager::currentDirectoryPath() const {
     std::error_code ec;
     auto path = std::filesystem::current_path(ec);
     return ec ? std::string("/") : path.string();
+}
+
+void FileManager::startDownloadingUbiquitousItem(const URL& url) const {
+    if (!url.isFileURL())
+        throw Error::withDescription(NSCocoaErrorDomain, NSFileReadUnknownError,
+                                     "Only a file can be downloaded: " + url.absoluteString());
+    UbiquitousStore::shared().startDownloading(url.path());
 }
 
 }  // namespace sys

@@ -127,6 +127,11 @@ public:
     // it cannot be created.
     URL url(SearchPathDirectory directory, SearchPathDomainMask domain, bool create) const;
 
+    // Starts downloading the cloud drive's file at the URL (the real file's or its
+    // placeholder's) unless it is local already; see UbiquitousStore. Throws sys::Error when
+    // the download cannot be started.
+    void startDownloadingUbiquitousItem(const URL& url) const;
+
     URL temporaryDirectory() const;
     URL homeDirectoryForCurrentUser() const;
     std::string currentDirectoryPath() const;

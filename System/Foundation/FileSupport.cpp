@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,48 @@ bool readAll(int fd, Data& into) {
     }
 }
 
+long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count) {
+    auto* out = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path) {
+    off_t offset = 0;
+    bool inKernel = true;
+    while (static_cast<std::uint64_t>(offset) < count) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - static_cast<std::uint64_t>(offset), 1u << 30));
+        ssize_t n;
+        if (inKernel) {
+            n = ::copy_file_range(from, &offset, to, nullptr, want, 0);
+            // Across file systems on older kernels, or where the file system has no copy.
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            n = ::sendfile(to, from, &offset, want);
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fileError(errno, path, FileOperation::write);
+        }
+        if (n == 0)
+            throw Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
+                                         "The file ended before all of its data was copied to \u201c" + path + "\u201d.");
+    }
+}
+
 void makeFolders(const std::string& path, std::optional<unsigned> mode) {
     struct stat st {};
     if (path.empty()) throw fileError(ENOENT, path, FileOperation::write);
@@ -150,9 +193,8 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
 
 std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
-void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
-                           std::size_t count, unsigned mode, Durability durability,
-                           const std::string& path) {
+void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
+                           unsigned mode, Durability durability, const std::string& path) {
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 1; !fd; ++attempt) {
@@ -168,7 +210,7 @@ void replaceFileAtomically(int folderFd, const std::string& name, const void* by
     };
     const bool durable = durability == Durability::durable;
     if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw failure(errno);
-    if (!writeAll(fd.get(), bytes, count)) throw failure(errno);
+    if (!write(fd.get())) throw failure(errno);
     if (durable && ::fsync(fd.get()) != 0) throw failure(errno);
     if (!fd.close()) throw failure(errno);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) throw failure(errno);
@@ -182,8 +224,22 @@ void replaceFileAtomically(int folderFd, const std::string& name, const void* by
     }
 }
 
+void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
+                           std::size_t count, unsigned mode, Durability durability,
+                           const std::string& path) {
+    replaceFileAtomically(
+        folderFd, name, [bytes, count](int fd) { return writeAll(fd, bytes, count); }, mode,
+        durability, path);
+}
+
 void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
                            unsigned mode, Durability durability) {
+    replaceFileAtomically(
+        path, [bytes, count](int fd) { return writeAll(fd, bytes, count); }, mode, durability);
+}
+
+void replaceFileAtomically(const std::string& path, const ContentWriter& write, unsigned mode,
+                           Durability durability) {
     auto slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -193,7 +249,7 @@ void replaceFileAtomically(const std::string& path, const void* bytes, std::size
     FileDescriptor folderFd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY);
     if (!folderFd && errno == EACCES) folderFd = FileDescriptor::open(folder, O_PATH | O_DIRECTORY);
     if (!folderFd) throw fileError(errno, path, FileOperation::write);
-    replaceFileAtomically(folderFd.get(), name, bytes, count, mode, durability, path);
+    replaceFileAtomically(folderFd.get(), name, write, mode, durability, path);
 }
 
 std::string realHomeDirectory() {
@@ -215,10 +271,14 @@ std::string xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<std::string> xdgRuntimeDirectory() { return absolutePathIn("XDG_RUNTIME_DIR"); }
 
-std::vector<std::string> xdgDataSearchPath() {
-    std::vector<std::string> folders{xdgDataHome()};
-    const char* value = std::getenv("XDG_DATA_DIRS");
-    std::string_view list = value && *value ? value : "/usr/local/share/:/usr/share/";
+namespace {
+
+// The user's own folder, then each absolute folder of the list in `variable` (else
+// `fallback`), without repeats.
+std::vector<std::string> xdgSearchPath(std::string own, const char* variable, std::string_view fallback) {
+    std::vector<std::string> folders{std::move(own)};
+    const char* value = std::getenv(variable);
+    std::string_view list = value && *value ? value : fallback;
     while (!list.empty()) {
         const auto colon = list.find(':');
         const auto entry = list.substr(0, colon);
@@ -229,5 +289,13 @@ std::vector<std::string> xdgDataSearchPath() {
     }
     return folders;
 }
+
+}  // namespace
+
+std::vector<std::string> xdgDataSearchPath() {
+    return xdgSearchPath(xdgDataHome(), "XDG_DATA_DIRS", "/usr/local/share/:/usr/share/");
+}
+
+std::vector<std::string> xdgConfigSearchPath() { return xdgSearchPath(xdgConfigHome(), "XDG_CONFIG_DIRS", "/etc/xdg"); }
 
 }  // namespace sys

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,15 @@ Error fileError(int errnoValue, const std::string& path, FileOperation operation
 bool writeAll(int fd, const void* bytes, std::size_t count);
 // Appends everything left to read from the descriptor; false (errno set) on failure.
 bool readAll(int fd, Data& into);
+// Reads `count` bytes at `offset` without moving the descriptor's position, going on after
+// interruptions and short reads: the number read, fewer only where the file ends; -1 (errno
+// set) on failure.
+long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count);
+// Copies the first `count` bytes of `from` to `to` at its position: inside the kernel where
+// it can (sharing blocks where the file system does), else through a small buffer, never
+// through memory of ours. Throws fileError (write, `path` names the target); a source that
+// ends early throws NSFileReadCorruptFileError.
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path);
 
 // Makes the folder at `path` and every missing folder above it (mkdir -p). The folders it
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as
@@ -43,6 +54,13 @@ void replaceFileAtomically(const std::string& path, const void* bytes, std::size
 void replaceFileAtomically(int folderFd, const std::string& name, const void* bytes,
                            std::size_t count, unsigned mode, Durability durability,
                            const std::string& path);
+// The same with the contents written by `write` into the temporary file's descriptor, for
+// contents streamed from elsewhere; it answers false (errno set) when it could not.
+using ContentWriter = std::function<bool(int fd)>;
+void replaceFileAtomically(const std::string& path, const ContentWriter& write, unsigned mode,
+                           Durability durability);
+void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
+                           unsigned mode, Durability durability, const std::string& path);
 // How the names of the temporary files of a replacement of `name` begin: a writer that
 // crashed midway leaves such a file behind.
 std::string temporaryFilePrefix(const std::string& name);
@@ -61,5 +79,7 @@ std::optional<std::string> xdgRuntimeDirectory();
 // Where installed data is looked up, most important first: xdgDataHome(), then each absolute
 // folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), without repeats.
 std::vector<std::string> xdgDataSearchPath();
+// The same for configuration: xdgConfigHome(), then $XDG_CONFIG_DIRS (else /etc/xdg).
+std::vector<std::string> xdgConfigSearchPath();
 
 }  // namespace sys

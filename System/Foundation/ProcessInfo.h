@@ -41,6 +41,9 @@ public:
     int processorCount() const;
     int activeProcessorCount() const;
     std::uint64_t physicalMemory() const;
+    // Whether the process is a phone or tablet application run by a desktop: never here,
+    // where every program is built for the desktop it runs on.
+    bool isiOSAppOnMac() const { return false; }
 
     // Declares work under way (options from ActivityOptions) until endActivity(); see
     // ProcessActivity for what that keeps awake.

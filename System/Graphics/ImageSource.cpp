@@ -1,25 +1,26 @@
 #include "System/Graphics/ImageSource.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <semaphore>
 #include <string>
-
-#include <vips/vips8>
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageError.h"
-#include "System/Graphics/detail/ImageDecoder.h"
+#include "System/Graphics/detail/EncodedBytes.h"
 #include "System/Graphics/detail/ImageFormatRow.h"
-#include "System/Graphics/detail/VipsRuntime.h"
+#include "System/Graphics/detail/PixelCodec.h"
+#include "System/Graphics/detail/PixelCodecModule.h"
+#include "System/Graphics/detail/PngExifFilter.h"
 
 namespace sys {
 
-using vips::VImage;
-
 namespace {
+
+// Enough for every signature and HEIF's brand list.
+constexpr std::size_t kSniffBytes = 4096;
 
 [[noreturn]] void tooLarge(std::uint64_t width, std::uint64_t height, const ImageLimits& limits) {
     throw ImageError(ImageError::tooLarge,
@@ -35,94 +36,158 @@ void checkLimits(std::uint64_t width, std::uint64_t height, const ImageLimits& l
     if (!limits.admits(width, height)) tooLarge(width, height, limits);
 }
 
+[[noreturn]] void tooLargeFile(const ImageLimits& limits) {
+    throw ImageError(ImageError::tooLarge, "The image file is larger than the limit of " +
+                                               std::to_string(limits.maxEncodedBytes) + " bytes.");
+}
+
 [[noreturn]] void cannotWrite(const char* name) {
     throw ImageError(ImageError::unsupportedFormat, std::string(name) + " images cannot be written on this system.");
 }
 
-// The picture as 8-bit sRGB or grey, or 16-bit where the target keeps it.
-VImage displayable(VImage image, bool keepSixteenBits) {
-    const VipsInterpretation in = image.interpretation();
-    const VipsBandFormat format = image.format();
-    const bool grey = in == VIPS_INTERPRETATION_B_W || in == VIPS_INTERPRETATION_GREY16 ||
-                      (image.bands() <= 2 && in == VIPS_INTERPRETATION_MULTIBAND);
-    const bool ready8 = format == VIPS_FORMAT_UCHAR &&
-                        (in == VIPS_INTERPRETATION_sRGB || in == VIPS_INTERPRETATION_B_W);
-    const bool ready16 = keepSixteenBits && format == VIPS_FORMAT_USHORT &&
-                         (in == VIPS_INTERPRETATION_RGB16 || in == VIPS_INTERPRETATION_GREY16);
-    if (ready8 || ready16) return image;
-    if (in == VIPS_INTERPRETATION_MULTIBAND || in == VIPS_INTERPRETATION_HISTOGRAM ||
-        in == VIPS_INTERPRETATION_FOURIER || in == VIPS_INTERPRETATION_MATRIX) {
-        // No colour meaning to convert from: take the values as they are.
-        image = image.copy(VImage::option()->set(
-            "interpretation", grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
-        if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
-        return image;
+std::string mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+// A file the codec reads, open for the length of one call.
+class OpenInput {
+public:
+    explicit OpenInput(const detail::EncodedBytes& bytes) : file_(bytes.openFile()) {
+        input.fd = file_.get();
+        if (!file_) {
+            input.bytes = bytes.memory();
+            input.count = static_cast<std::size_t>(bytes.count());
+        }
     }
-    image = image.colourspace(grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
-    if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
-    return image;
+
+    detail::EncodedInput input;
+
+private:
+    FileDescriptor file_;
+};
+
+// Hands encoded bytes to a caller's function. The encoder that calls it is C code, which an
+// exception must not cross: one thrown here is kept and thrown again once the encoder is out.
+class CallbackSink : public detail::ByteSink {
+public:
+    explicit CallbackSink(const std::function<void(const std::uint8_t*, std::size_t)>& write) : write_(write) {}
+    bool write(const std::uint8_t* bytes, std::size_t count) override {
+        try {
+            write_(bytes, count);
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    }
+    std::exception_ptr failure;
+
+private:
+    const std::function<void(const std::uint8_t*, std::size_t)>& write_;
+};
+
+ImageError toImageError(const detail::CodecFailure& failure) {
+    return ImageError(static_cast<ImageError::Code>(failure.code), failure.message);
 }
 
 std::atomic<std::uint64_t> encodes{0};
 
+// Pictures decoded at once in a process, the others waiting their turn: many images opened
+// together (a selection of photos checked side by side) then cost about what two do.
+constexpr std::ptrdiff_t kConcurrentDecodes = 2;
+
+class DecodeTurn {
+public:
+    DecodeTurn() { turns().acquire(); }
+    ~DecodeTurn() { turns().release(); }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+
+private:
+    static std::counting_semaphore<kConcurrentDecodes>& turns() {
+        static std::counting_semaphore<kConcurrentDecodes> semaphore(kConcurrentDecodes);
+        return semaphore;
+    }
+};
+
 }  // namespace
 
+ImageSource::ImageSource() = default;
 ImageSource::~ImageSource() = default;
 
 std::uint64_t ImageSource::encodeCount() { return encodes.load(); }
 
 std::string ImageSource::typeIdentifier() const { return row_->identifier; }
 
-std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimits& limits) {
-    detail::ensureVips();
-    const auto* row = detail::sniffImageFormatRow(bytes.bytes(), bytes.count());
-    if (!row) throw ImageError(ImageError::notAnImage, "The data is not an image in a known format.");
-    if (!row->canDecode())
-        throw ImageError(ImageError::unsupportedFormat,
-                         std::string(row->name) + " images cannot be opened on this system.");
-    if (bytes.count() > limits.maxEncodedBytes)
-        throw ImageError(ImageError::tooLarge, "The image file is larger than the limit of " +
-                                                   std::to_string(limits.maxEncodedBytes) + " bytes.");
-    // What the first bytes declare is checked before any decoder sees the data.
-    if (row->declaredSize)
-        if (auto size = row->declaredSize(bytes.bytes(), bytes.count()))
-            checkLimits(size->width, size->height, limits);
+std::shared_ptr<const Data> ImageSource::sharedData() const { return bytes_->load(); }
 
-    std::shared_ptr<ImageSource> source(new ImageSource());
-    source->format_ = row->format;
-    source->row_ = row;
-    source->data_ = std::make_shared<const Data>(std::move(bytes));
-    source->decoder_ = row->createDecoder(*row, source->data_);
-    const auto header = source->decoder_->readHeader();
-    checkLimits(header.width, header.height, limits);
-    source->width_ = header.width;
-    source->height_ = header.height;
-    source->orientation_ = header.orientation;
-    source->hasAlpha_ = header.hasAlpha;
-    return source;
+std::uint64_t ImageSource::byteCount() const { return bytes_->count(); }
+
+bool ImageSource::inFile() const { return !bytes_->inMemory(); }
+
+FileDescriptor ImageSource::openFile() const { return bytes_->openFile(); }
+
+std::shared_ptr<const ImageSource> ImageSource::open(Data bytes, const ImageLimits& limits) {
+    return open(std::make_shared<detail::EncodedBytes>(std::make_shared<const Data>(std::move(bytes))), limits);
 }
 
 std::shared_ptr<const ImageSource> ImageSource::open(const URL& url, const ImageLimits& limits) {
-    const std::string path = url.path();
-    // A folder, a device or a pipe is never an image, and reading one could block or never end.
-    // (A missing file is left to the read below, which reports it in the usual words.)
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw Error::withDescription(NSCocoaErrorDomain, NSFileReadUnknownError,
-                                     "\u201c" + url.lastPathComponent() + "\u201d is not a file.");
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limits.maxEncodedBytes)
-        throw ImageError(ImageError::tooLarge, "The image file is larger than the limit of " +
-                                                   std::to_string(limits.maxEncodedBytes) + " bytes.");
-    Data bytes;
-    try {
-        bytes = Data::contentsOf(url, limits.maxEncodedBytes);
-    } catch (const Error& error) {
-        // The file grew past the limit between the check and the read.
-        if (error.domain() == NSCocoaErrorDomain && error.code() == NSFileReadTooLargeError)
-            throw ImageError(ImageError::tooLarge, error.localizedDescription());
-        throw;
-    }
+    auto bytes = detail::EncodedBytes::file(url.path());
+    // Refused before a byte is read.
+    if (bytes->count() > limits.maxEncodedBytes) tooLargeFile(limits);
     return open(std::move(bytes), limits);
+}
+
+std::shared_ptr<const ImageSource> ImageSource::open(FileDescriptor file, const std::string& name,
+                                                     const ImageLimits& limits) {
+    auto bytes = detail::EncodedBytes::file(std::move(file), name);
+    if (bytes->count() > limits.maxEncodedBytes) tooLargeFile(limits);
+    return open(std::move(bytes), limits);
+}
+
+std::shared_ptr<const ImageSource> ImageSource::open(std::shared_ptr<const detail::EncodedBytes> bytes,
+                                                     const ImageLimits& limits) {
+    const std::uint8_t* first = nullptr;
+    std::size_t firstCount = 0;
+    std::optional<detail::EncodedBytes::Reader> reader;
+    if (bytes->count() > 0) {
+        reader.emplace(*bytes);
+        firstCount = static_cast<std::size_t>(std::min<std::uint64_t>(bytes->count(), kSniffBytes));
+        first = reader->take(firstCount);
+    }
+    const auto* row = detail::sniffImageFormatRow(first, firstCount);
+    if (!row) throw ImageError(ImageError::notAnImage, "The data is not an image in a known format.");
+    if (bytes->count() > limits.maxEncodedBytes) tooLargeFile(limits);
+    // What the first bytes declare is checked before any decoder sees the data.
+    if (row->declaredSize)
+        if (auto size = row->declaredSize(first, firstCount)) checkLimits(size->width, size->height, limits);
+    reader.reset();
+
+    detail::ImageHeader header;
+    if (row->readHeader) {
+        header = row->readHeader(*bytes);
+    } else {
+        const auto& codec = detail::pixelCodec(row->name);
+        OpenInput input(*bytes);
+        try {
+            header = codec.readHeader(row->name, row->vipsLoader, input.input);
+        } catch (const detail::CodecFailure& failure) {
+            throw toImageError(failure);
+        }
+    }
+    checkLimits(header.width, header.height, limits);
+
+    std::shared_ptr<ImageSource> source(new ImageSource());
+    source->bytes_ = std::move(bytes);
+    source->format_ = row->format;
+    source->row_ = row;
+    source->width_ = header.width;
+    source->height_ = header.height;
+    source->orientation_ = header.orientation >= 1 && header.orientation <= 8 ? header.orientation : 1;
+    source->hasAlpha_ = header.hasAlpha;
+    source->bands_ = header.bands;
+    source->bytesPerSample_ = header.bytesPerSample;
+    source->interlaced_ = header.interlaced;
+    source->limits_ = limits;
+    return source;
 }
 
 std::shared_ptr<const ImageSource> ImageSource::create(Data bytes, const ImageLimits& limits) {
@@ -141,34 +206,54 @@ std::shared_ptr<const ImageSource> ImageSource::createWithURL(const URL& url, co
     }
 }
 
+void ImageSource::checkBudget(bool encoding) const {
+    // What the decoder must hold at once: nothing for a stream, the whole picture for a
+    // format or file that cannot be streamed, and for a picture turned before it is written.
+    // Decoders hold pictures as four samples a pixel (RGBA, or coefficients of about that size).
+    int pictures = std::max(row_->picturesHeld, interlaced_ ? 1 : 0);
+    if (encoding && orientation_ != 1) pictures = std::max(pictures, 1);
+    const std::uint64_t picture = std::uint64_t{width_} * height_ * static_cast<std::uint64_t>(std::max(bands_, 4)) *
+                                  static_cast<std::uint64_t>(bytesPerSample_);
+    const std::uint64_t needed = picture * static_cast<std::uint64_t>(pictures);
+    if (needed > limits_.decodeBudget)
+        throw ImageError(ImageError::tooLarge, std::string("Decoding this ") + row_->name + " image needs about " +
+                                                   mebibytes(needed) + " of memory, more than the " +
+                                                   mebibytes(limits_.decodeBudget) + " allowed for one image.");
+}
+
 void ImageSource::validate() const {
     if (validated_.load()) return;
-    VImage image;
-    bool decoded = false;
-    try {
-        image = decoder_->load(true);
-        // Strips pulled on this thread, top to bottom: libvips' worker threads can lose a
-        // decoder's error (a truncated JPEG then passes now and then), a single reader never.
-        VipsRegion* region = vips_region_new(image.get_image());
-        decoded = region != nullptr;
-        constexpr int kStrip = 16;
-        for (int top = 0; decoded && top < image.height(); top += kStrip) {
-            VipsRect rect{0, top, image.width(), std::min(kStrip, image.height() - top)};
-            decoded = vips_region_prepare(region, &rect) == 0;
+    if (row_->openRows) {
+        // Our own readers take any bytes the rows hold: whole rows are all there is to check.
+        row_->checkStructure(*bytes_);
+    } else {
+        checkBudget(false);
+        const auto& codec = detail::pixelCodec(row_->name);
+        DecodeTurn turn;
+        OpenInput input(*bytes_);
+        detail::PixelInput pixels;
+        pixels.name = row_->name;
+        pixels.loader = row_->vipsLoader;
+        pixels.encoded = input.input;
+        try {
+            codec.decodeAll(pixels);
+        } catch (const detail::CodecFailure& failure) {
+            throw toImageError(failure);
         }
-        if (region) g_object_unref(region);
-    } catch (const vips::VError&) {
-        decoded = false;
     }
-    if (!decoded)
-        throw ImageError(ImageError::corrupt, std::string("The ") + row_->name + " image is damaged: " +
-                                                  detail::takeVipsError("its data does not decode") + ".");
     validated_.store(true);
 }
 
 void ImageSource::validateStructure() const {
-    if (row_->checkStructure) row_->checkStructure(data_->bytes(), data_->count());
-    else validate();
+    if (structureChecked_.load() || validated_.load()) return;
+    if (row_->checkStructure) {
+        // A PNG's check inflates all of its image data: it takes a turn as a decode does.
+        DecodeTurn turn;
+        row_->checkStructure(*bytes_);
+    } else {
+        validate();
+    }
+    structureChecked_.store(true);
 }
 
 bool ImageSource::isValid() const {
@@ -181,6 +266,13 @@ bool ImageSource::isValid() const {
 }
 
 Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) const {
+    Data out;
+    encode(target, [&](const std::uint8_t* bytes, std::size_t count) { out.append(bytes, count); }, options);
+    return out;
+}
+
+void ImageSource::encode(ImageFormat target, const std::function<void(const std::uint8_t*, std::size_t)>& write,
+                         const ImageEncodeOptions& options) const {
     const auto* row = detail::imageFormatRow(target);
     if (!row) cannotWrite("image");
     if (!row->canEncode()) cannotWrite(row->name);
@@ -189,16 +281,40 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
     // encoder a second decode was measured slower: filling tens of megabytes of fresh
     // memory costs more than decoding again while streaming.)
     validate();
+    checkBudget(true);
     encodes.fetch_add(1);
+
+    CallbackSink caller(write);
+    detail::PngExifFilter pngFilter(caller);
+    detail::ByteSink& sink = target == ImageFormat::png ? static_cast<detail::ByteSink&>(pngFilter) : caller;
+    auto rowSink = row->openRowSink ? row->openRowSink(sink) : nullptr;
+
+    const auto& codec = detail::pixelCodec(row_->name);
+    // Taken after validate() has given back its own turn.
+    DecodeTurn turn;
+    OpenInput input(*bytes_);
+    auto rows = row_->openRows ? row_->openRows(bytes_) : nullptr;
+    detail::PixelInput pixels;
+    pixels.name = row_->name;
+    pixels.loader = row_->vipsLoader;
+    pixels.encoded = input.input;
+    pixels.rows = rows.get();
+    pixels.orientation = orientation_;
+    detail::EncodeRequest request;
+    request.format = target;
+    request.name = row->name;
+    request.saver = row->vipsSaver;
+    request.rows = rowSink.get();
+    request.keepsSixteenBits = row->keepsSixteenBits;
+    request.options = options;
     try {
-        // Turning a picture a quarter needs the whole of it; everything else streams.
-        VImage image = decoder_->load(orientation_ == 1);
-        if (orientation_ != 1) image = image.autorot();
-        return row->save(displayable(image, row->keepsSixteenBits), options);
-    } catch (const vips::VError&) {
-        throw ImageError(ImageError::encodingFailed, std::string("The image could not be written as ") + row->name +
-                                                         ": " + detail::takeVipsError("the encoder failed") + ".");
+        codec.encode(pixels, request, sink);
+    } catch (const detail::CodecFailure& failure) {
+        // The writer's own failure (a full disk) is the one to report.
+        if (caller.failure) std::rethrow_exception(caller.failure);
+        throw toImageError(failure);
     }
+    if (caller.failure) std::rethrow_exception(caller.failure);
 }
 
 }  // namespace sys

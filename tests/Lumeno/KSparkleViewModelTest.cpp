@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Lumeno/KSparkleViewModelHelper.h"
+#include "Lumeno/LogMan.h"
 #include "System/Dispatch/RunLoop.h"
 #include "System/Updater/SUAppcast.h"
 #include "tests/System/AppKit/AppKitFixture.h"
@@ -32,11 +34,18 @@ std::string info(const std::string& host, bool automaticChecks) {
            (automaticChecks ? "<true/>" : "<false/>");
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+// The messages the log manager wrote to standard output while `body` ran.
+std::vector<std::string> loggedWhile(const std::function<void()>& body) {
+    testing::internal::CaptureStdout();
+    body();
+    EXPECT_TRUE(lumeno::LogMan::shared().flush(std::chrono::seconds(10)));
+    std::istringstream in(testing::internal::GetCapturedStdout());
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(in, line);) {
+        const auto tag = line.find(" <Main> [Info] ");
+        if (tag != std::string::npos) messages.push_back(line.substr(tag + 15));
+    }
+    return messages;
 }
 
 // Lumeno's bundle naming a loopback HTTPS server (trusted through the updater's setting)
@@ -108,9 +117,7 @@ TEST_F(KSparkleViewModelTest, TheFeedIsTheReleaseFeedOnTheConfiguredHost) {
 TEST_F(KSparkleViewModelTest, AutomaticChecksOffStartNothingAtLaunch) {
     useBundle(false);
     KSparkleViewModel model;
-    testing::internal::CaptureStdout();
-    model.checkForUpdatesAtLaunch();
-    EXPECT_EQ(lines(testing::internal::GetCapturedStdout()),
+    EXPECT_EQ(loggedWhile([&] { model.checkForUpdatesAtLaunch(); }),
               (std::vector<std::string>{"sparkle init", "auto check update disabled"}));
     EXPECT_FALSE(model.updaterController->updater()->sessionInProgress());
     EXPECT_TRUE(model.canCheckForUpdates.value());
@@ -130,9 +137,7 @@ TEST_F(KSparkleViewModelTest, AutomaticChecksOnStartACheckThePersonSees) {
     KSparkleViewModel model;
     EXPECT_TRUE(model.updaterController->updater()->sessionInProgress()) << "the background check of creation";
     EXPECT_TRUE(model.canCheckForUpdates.value());
-    testing::internal::CaptureStdout();
-    model.checkForUpdatesAtLaunch();
-    EXPECT_EQ(lines(testing::internal::GetCapturedStdout()),
+    EXPECT_EQ(loggedWhile([&] { model.checkForUpdatesAtLaunch(); }),
               (std::vector<std::string>{"sparkle init", "auto check update enabled, now start check"}));
     EXPECT_FALSE(model.canCheckForUpdates.value());
     ASSERT_TRUE(settle(model));

@@ -6,6 +6,7 @@
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -48,6 +49,70 @@ TEST_F(RivelleProcessTest, SeveralImagesEndWithOneOfThemOnThePasteboard) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto list = runProcess({kPasteboard, "list"});
     EXPECT_NE(list.out.find("public.png"), std::string::npos) << list.out;
+}
+
+TEST_F(RivelleProcessTest, ThePngRoadLoadsNoImageLibrary) {
+    // The dynamic loader names every library a process opens: the codec module, and libvips
+    // with it, are loaded only where pixels must be decoded or encoded.
+    auto loadsCodecs = [](const std::vector<std::string>& arguments) {
+        corvale::test::ScopedEnvironment environment;
+        environment.set("LD_DEBUG", "files");
+        auto run = runProcess(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.err.find("libCorvaleImageCodecs") != std::string::npos ||
+               run.err.find("libvips") != std::string::npos;
+    };
+    const std::string png = corvale::test::fixture("Rivelle/one.png"), jpeg = corvale::test::fixture("Rivelle/two.jpg");
+    EXPECT_FALSE(loadsCodecs({kRivelle, png}));
+    EXPECT_FALSE(loadsCodecs({kPasteboard, "list"}));
+    EXPECT_TRUE(loadsCodecs({kRivelle, jpeg}));
+    // Listing reads the headers of a PNG and of a photo, and no pixel.
+    EXPECT_FALSE(loadsCodecs({kPasteboard, "list"}));
+    auto list = runProcess({kPasteboard, "list"});
+    EXPECT_NE(list.out.find("public.jpeg"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" x "), std::string::npos) << list.out;
+}
+
+// The host's command line: options end at "--", files may be paths or file URLs, as file
+// managers hand them over.
+TEST_F(RivelleProcessTest, CommandLineOptionsAndFileArguments) {
+    const auto png = corvale::test::fixture("Rivelle/one.png");
+    const auto copy = [&](const std::string& name) {
+        fs::copy_file(png, home() / name);
+        return (home() / name).string();
+    };
+    const std::string dashed = copy("--help");
+    const std::string spaced = copy("a b \xC3\xA4.png");
+    struct Case {
+        std::string label;
+        std::vector<std::string> arguments;
+        int status;
+        std::string inOut, inErr;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "Usage: ", ""},
+        {"short help", {"-h"}, 0, "Usage: ", ""},
+        {"unknown option", {"--frobnicate", png}, 2, "", "unknown option \"--frobnicate\""},
+        {"a file named --help after --", {"--", dashed}, 0, "", ""},
+        {"a relative --help after --", {"--", "--help"}, 0, "", ""},
+        {"a percent-encoded file URL", {"file://" + (home() / "a%20b%20%C3%A4.png").string()}, 0, "", ""},
+        {"a plain path with blanks", {"--", spaced}, 0, "", ""},
+        {"a file URL of another machine", {"file://elsewhere" + (home() / "a%20b%20%C3%A4.png").string()}, 1, "", "NSCocoaErrorDomain 3072"},
+        {"a missing file", {"--", (home() / "missing.png").string()}, 1, "", "NSCocoaErrorDomain 3072"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv{kRivelle};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        // Relative names are taken from the folder the host runs in.
+        const auto cwd = fs::current_path();
+        fs::current_path(home());
+        auto run = runProcess(argv);
+        fs::current_path(cwd);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -29,4 +29,10 @@ inline void useMainBundle(const std::filesystem::path& app, const std::string& e
     sys::UserDefaults::resetStandardUserDefaults();
 }
 
+// Makes the test executable's own folder the main bundle again, as it is at start.
+inline void restoreMainBundle() {
+    sys::Bundle::overrideMainBundleForTesting(
+        sys::URL::fileURLWithPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string(), true));
+}
+
 }  // namespace corvale::test

@@ -6,6 +6,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -79,6 +82,12 @@ public:
     std::string scheme() const override { return "https"; }
 
     std::unique_ptr<Stream> accept(int fd) override {
+        // OpenSSL writes with write(), which raises SIGPIPE when the client has gone: this
+        // connection's thread keeps it blocked, and the signal goes with the thread.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // A client that stops halfway through the handshake does not hold the server forever.
         timeval bound{10, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);

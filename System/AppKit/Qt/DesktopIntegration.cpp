@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
+#include "System/AppKit/Qt/QtQuickActionsPage.h"
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowing.h"
 #include "System/Foundation/Bundle.h"
@@ -35,6 +36,7 @@ struct DesktopIntegration::Qt {
     std::shared_ptr<QtWindowing> windowing;
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
     std::shared_ptr<DesktopServices> services;
+    std::shared_ptr<QtQuickActionsPage> quickActions;
 };
 
 DesktopIntegration::DesktopIntegration() : DesktopIntegration(defaultArgc, defaultArgv) {}
@@ -68,6 +70,7 @@ DesktopIntegration::~DesktopIntegration() {
     qt_->driver.reset();
     qt_->windowing.reset();
     qt_->services.reset();
+    qt_->quickActions.reset();
 }
 
 std::shared_ptr<Responder> DesktopIntegration::responder() { return qt_->responder; }
@@ -83,5 +86,15 @@ std::shared_ptr<PowerAssertionBackend> DesktopIntegration::powerAssertions() {
 std::shared_ptr<FileViewerBackend> DesktopIntegration::fileViewer() { return qt_->services->fileViewer(); }
 
 std::shared_ptr<AppearanceSource> DesktopIntegration::appearance() { return qt_->services->appearance(); }
+
+}  // namespace sys
+
+namespace sys {
+
+std::shared_ptr<SettingsPageHandler> DesktopIntegration::settingsPages() {
+    // Made at the first address, on the main thread, where its window lives.
+    if (!qt_->quickActions) qt_->quickActions = std::make_shared<QtQuickActionsPage>();
+    return qt_->quickActions;
+}
 
 }  // namespace sys

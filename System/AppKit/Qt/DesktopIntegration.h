@@ -29,6 +29,8 @@ public:
     std::shared_ptr<PowerAssertionBackend> powerAssertions() override;
     std::shared_ptr<FileViewerBackend> fileViewer() override;
     std::shared_ptr<AppearanceSource> appearance() override;
+    // The extension settings addresses open the quick-action page (QtQuickActionsPage).
+    std::shared_ptr<SettingsPageHandler> settingsPages() override;
 
 private:
     struct Qt;

@@ -34,11 +34,13 @@ int storeFailure(const NSPasteboard& pasteboard, std::ostream& err) {
     return 0;
 }
 
-std::string describeImage(const std::string& type, const Data& data) {
+std::string describeImage(const std::string& type, const PasteboardData& data) {
     if (!imageFormatForTypeIdentifier(type)) return {};
     try {
-        // The header is enough for the dimensions; no pixel is decoded.
-        auto source = ImageSource::open(data);
+        // The header is enough for the dimensions: it is all that is read of the item's file,
+        // and no pixel is decoded.
+        FileDescriptor file = data.openFile();
+        auto source = file ? ImageSource::open(std::move(file), type) : ImageSource::open(*data.data());
         return std::to_string(source->pixelWidth()) + " x " + std::to_string(source->pixelHeight()) +
                " pixels";
     } catch (const Error& error) {
@@ -68,7 +70,7 @@ int list(NSPasteboard& pasteboard, std::ostream& out, std::ostream& err) {
                 out << " (declared, no data)\n";
                 continue;
             }
-            out << " " << std::setw(10) << entry.data->count() << " bytes";
+            if (auto count = entry.data->count()) out << " " << std::setw(10) << *count << " bytes";
             std::string image = describeImage(entry.type, *entry.data);
             if (!image.empty()) out << "  " << image;
             out << "\n";

@@ -1,49 +1,83 @@
 #pragma once
 
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/Dispatch/detail/PoolJob.h"
+#include "System/Dispatch/detail/WorkerQueue.h"
 
-#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace sys::detail {
 
-// The threads behind every queue but the main one. Up to one worker per core is added
-// whenever work waits and no worker is idle. Beyond that a watcher adds one more each time
-// waiting work has not moved for a moment, up to a cap, so blocks that block cannot starve
-// the rest, while a flood of short blocks does not fill the machine with threads. A worker
-// idle for a while retires. Higher QoS work is picked first.
+// The threads behind every queue but the main one.
+//
+// Each core has a queue of waiting jobs; a worker takes from its own first (now and then
+// from the others first, so no queue is left behind), then steals from the others, the
+// highest QoS it sees first. A block submitted from a worker goes to that worker's queue,
+// one from any other thread to the next queue in its turn.
+//
+// Waking is the expensive part, so it is rationed: a worker that runs dry searches for a
+// moment before it sleeps (a few at a time; more would crowd the queues), a submission
+// wakes a sleeper only when no worker is searching, and the one woken wakes the next when
+// it finds work and more is waiting. A burst thus wakes the pool one worker at a time,
+// never the whole herd for each block.
+//
+// Up to one worker per core is started as work arrives. Beyond that a watcher adds one
+// more each time waiting work has not moved for a moment, up to a cap, so blocks that
+// block cannot starve the rest, while a flood of short blocks does not fill the machine
+// with threads. A worker asleep for a while retires.
 class WorkerPool {
 public:
     static WorkerPool& shared();
 
-    // `work` must not throw; the queues wrap user blocks before they get here.
-    void submit(QoS qos, std::function<void()> work);
+    void submit(QoS qos, PoolJob job);
 
     std::size_t threadCount() const;
+    // Workers asleep, waiting for work.
+    std::size_t sleepingCount() const;
 
 private:
     WorkerPool();
-    void workerLoop();
-    void watchLoop();
-    bool spawnLocked();
-    bool starvingLocked() const;
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::array<std::deque<std::function<void()>>, 5> pending_;
-    std::size_t pendingCount_ = 0;
-    std::size_t threads_ = 0;
-    std::size_t idle_ = 0;
-    std::size_t coreThreads_;
-    std::size_t maxThreads_;
-    std::uint64_t taken_ = 0;  // blocks picked up so far: the watcher's sign of progress
-    std::condition_variable watcherWake_;
-    bool watcherStarted_ = false;
+    void workerLoop(std::size_t home);
+    bool findWork(std::size_t home, PoolJob& job, bool othersFirst);
+    bool steal(std::size_t home, PoolJob& job);
+    bool search(std::size_t home, PoolJob& job);
+    void stopSearching();
+    bool park(std::size_t home, bool searching);
+    void needWorker();
+    void wakeOne();
+    bool spawnLocked();
+    bool anyWork() const;
+    std::uint64_t taken() const;
+    bool starving() const;
+    void pokeWatcher();
+    void watchLoop();
+
+    const std::size_t coreThreads_;
+    const std::size_t maxThreads_;
+    std::unique_ptr<WorkerQueue[]> queues_;  // one per core
+    const std::size_t queueCount_;
+    const std::size_t maxSearchers_;
+
+    // Searching, sleeping and all workers, packed in one word so that one read sees them
+    // together (see Counts in the source).
+    alignas(64) std::atomic<std::uint64_t> counts_{0};
+
+    alignas(64) mutable std::mutex parkMutex_;
+    std::condition_variable woken_;
+    std::size_t wakeTokens_ = 0;          // sleepers told to search, not yet up
+    std::vector<std::size_t> homeUsers_;  // workers per queue, to place a new one
+
+    enum class Watcher { unstarted, awake, asleep };
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    std::atomic<Watcher> watcher_{Watcher::unstarted};
 };
 
 }  // namespace sys::detail

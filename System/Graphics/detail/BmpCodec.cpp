@@ -111,52 +111,44 @@ BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count) {
     return header;
 }
 
-std::vector<std::uint8_t> decodeBmp(const std::uint8_t* bytes, std::size_t count,
-                                    const BmpHeader& header) {
+void checkBmpData(const BmpHeader& header, std::uint64_t count) {
     // Checked by division: a forged header must not overflow the size computation.
     if (header.pixelOffset > count || header.stride == 0 ||
         header.height > (count - header.pixelOffset) / header.stride)
         corrupt("the pixel data is cut short");
-
-    const int bands = header.hasAlpha ? 4 : 3;
-    const std::size_t rowBytes = std::size_t{header.width} * static_cast<std::size_t>(bands);
-    std::vector<std::uint8_t> out(rowBytes * header.height);
-    for (std::uint32_t y = 0; y < header.height; ++y) {
-        const std::uint32_t sourceRow = header.topDown ? y : header.height - 1 - y;
-        const std::uint8_t* src = bytes + header.pixelOffset + header.stride * sourceRow;
-        std::uint8_t* dst = out.data() + rowBytes * y;
-        if (header.bitsPerPixel == 24) {
-            for (std::uint32_t x = 0; x < header.width; ++x, src += 3, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
-        } else {
-            for (std::uint32_t x = 0; x < header.width; ++x, src += 4, dst += bands) {
-                const std::uint32_t pixel = le32(src);
-                for (int c = 0; c < bands; ++c)
-                    dst[c] = static_cast<std::uint8_t>(pixel >> header.shift[c]);
-            }
-        }
-    }
-    return out;
 }
 
-Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int bands) {
+void convertBmpRow(const BmpHeader& header, const std::uint8_t* src, std::uint8_t* dst) {
+    if (header.bitsPerPixel == 24) {
+        for (std::uint32_t x = 0; x < header.width; ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+        return;
+    }
+    const int bands = header.hasAlpha ? 4 : 3;
+    for (std::uint32_t x = 0; x < header.width; ++x, src += 4, dst += bands) {
+        const std::uint32_t pixel = le32(src);
+        for (int c = 0; c < bands; ++c) dst[c] = static_cast<std::uint8_t>(pixel >> header.shift[c]);
+    }
+}
+
+BmpLayout bmpLayout(std::uint32_t width, std::uint32_t height, int bands) {
     const bool alpha = bands == 4;
     const std::uint32_t dibSize = alpha ? 108 : 40;
-    const std::uint64_t stride = alpha ? std::uint64_t{width} * 4 : ((std::uint64_t{width} * 3 + 3) / 4) * 4;
+    BmpLayout layout;
+    layout.stride = alpha ? std::uint64_t{width} * 4 : ((std::uint64_t{width} * 3 + 3) / 4) * 4;
     const std::uint64_t offset = 14 + std::uint64_t{dibSize};
-    const std::uint64_t total = offset + stride * height;
+    layout.total = offset + layout.stride * height;
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff ||
-        total > std::numeric_limits<std::uint32_t>::max())
+        layout.total > std::numeric_limits<std::uint32_t>::max())
         throw ImageError(ImageError::encodingFailed, "The image is too large for a BMP file.");
 
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(total));
+    std::vector<std::uint8_t>& out = layout.header;
     out.push_back('B');
     out.push_back('M');
-    put32(out, static_cast<std::uint32_t>(total));
+    put32(out, static_cast<std::uint32_t>(layout.total));
     put32(out, 0);
     put32(out, static_cast<std::uint32_t>(offset));
     put32(out, dibSize);
@@ -165,7 +157,7 @@ Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
     put16(out, 1);
     put16(out, alpha ? 32 : 24);
     put32(out, alpha ? kBiBitfields : kBiRgb);
-    put32(out, static_cast<std::uint32_t>(stride * height));
+    put32(out, static_cast<std::uint32_t>(layout.stride * height));
     put32(out, 2835);  // 72 dpi in pixels per metre
     put32(out, 2835);
     put32(out, 0);
@@ -178,19 +170,20 @@ Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t he
         put32(out, 0x73524742);  // 'sRGB'
         out.insert(out.end(), 36 + 12, 0);  // end points and gamma, unused with sRGB
     }
-    const std::size_t rowBytes = std::size_t{width} * static_cast<std::size_t>(bands);
-    const std::size_t padding = static_cast<std::size_t>(stride) - (alpha ? rowBytes : std::size_t{width} * 3);
-    for (std::uint32_t row = height; row-- > 0;) {
-        const std::uint8_t* src = pixels + rowBytes * row;
-        for (std::uint32_t x = 0; x < width; ++x, src += bands) {
-            out.push_back(src[2]);
-            out.push_back(src[1]);
-            out.push_back(src[0]);
-            if (alpha) out.push_back(src[3]);
-        }
-        out.insert(out.end(), padding, 0);
+    return layout;
+}
+
+void storeBmpRow(const std::uint8_t* src, std::uint32_t width, int bands, std::uint8_t* dst) {
+    const bool alpha = bands == 4;
+    for (std::uint32_t x = 0; x < width; ++x, src += bands) {
+        *dst++ = src[2];
+        *dst++ = src[1];
+        *dst++ = src[0];
+        if (alpha) *dst++ = src[3];
     }
-    return Data(std::move(out));
+    // The padding of a 24-bit row up to four bytes.
+    if (!alpha)
+        for (std::uint64_t used = std::uint64_t{width} * 3; used % 4 != 0; ++used) *dst++ = 0;
 }
 
 }  // namespace sys::detail

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "System/Foundation/Data.h"
-
 namespace sys::detail {
 
 // Windows bitmaps, read and written without libvips (which reads them only through a
@@ -30,13 +28,23 @@ struct BmpHeader {
 // palette pictures).
 BmpHeader readBmpHeader(const std::uint8_t* bytes, std::size_t count);
 
-// Decodes to packed RGB (or RGBA when header.hasAlpha) rows, top row first. Throws
-// ImageError::corrupt when the pixel data is cut short.
-std::vector<std::uint8_t> decodeBmp(const std::uint8_t* bytes, std::size_t count,
-                                    const BmpHeader& header);
+// Throws ImageError::corrupt unless `count` bytes hold every row the header declares. Every
+// byte pattern of an uncompressed bitmap is a picture, so nothing else can be damaged.
+void checkBmpData(const BmpHeader& header, std::uint64_t count);
 
-// Encodes packed RGB (bands 3) or RGBA (bands 4) rows, top row first: 24-bit, or 32-bit with
-// an alpha mask. Throws ImageError::encodingFailed when the result would pass 4 GiB.
-Data encodeBmp(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, int bands);
+// Turns one stored row into packed RGB (or RGBA when header.hasAlpha).
+void convertBmpRow(const BmpHeader& header, const std::uint8_t* stored, std::uint8_t* packed);
+
+// The layout of a bitmap we write from packed RGB (bands 3) or RGBA (bands 4) rows: 24-bit,
+// or 32-bit with an alpha mask, bottom row first as most readers expect. Throws
+// ImageError::encodingFailed when the file would pass 4 GiB.
+struct BmpLayout {
+    std::vector<std::uint8_t> header;  // file and bitmap headers, the pixels follow
+    std::uint64_t stride = 0;          // bytes per stored row, padding included
+    std::uint64_t total = 0;           // bytes of the whole file
+};
+BmpLayout bmpLayout(std::uint32_t width, std::uint32_t height, int bands);
+// Stores one packed row in the layout's form (BGR or BGRA, padded to `stride`).
+void storeBmpRow(const std::uint8_t* packed, std::uint32_t width, int bands, std::uint8_t* stored);
 
 }  // namespace sys::detail

@@ -1,24 +1,22 @@
 #include "System/Graphics/detail/ImageFormatRow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
-
-#include <vips/vips8>
+#include <string>
 
 #include "System/Graphics/ImageError.h"
 #include "System/Graphics/detail/BmpCodec.h"
-#include "System/Graphics/detail/BmpDecoder.h"
+#include "System/Graphics/detail/BmpRows.h"
+#include "System/Graphics/detail/BmpWriter.h"
 #include "System/Graphics/detail/Bytes.h"
+#include "System/Graphics/detail/EncodedBytes.h"
+#include "System/Graphics/detail/JpegHeader.h"
+#include "System/Graphics/detail/PixelCodec.h"
+#include "System/Graphics/detail/PixelCodecModule.h"
 #include "System/Graphics/detail/PngChunks.h"
-#include "System/Graphics/detail/VipsDecoder.h"
-#include "System/Graphics/detail/VipsRuntime.h"
 
 namespace sys::detail {
-
-using vips::VImage;
 
 namespace {
 
@@ -80,89 +78,68 @@ std::optional<ImageFormatRow::Size> gifScreenSize(const std::uint8_t* b, std::si
     return ImageFormatRow::Size{width, height};
 }
 
-// --- saving --------------------------------------------------------------------------------
+// --- our own codecs ------------------------------------------------------------------------
 
-Data takeBlob(VipsBlob* blob) {
-    std::size_t length = 0;
-    const void* bytes = vips_blob_get(blob, &length);
-    Data data(bytes, length);
-    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
-    return data;
+ImageHeader bmpHeader(const EncodedBytes& bytes) {
+    const BmpHeader bmp = readBmpHeader(bytes);
+    ImageHeader header;
+    header.width = bmp.width;
+    header.height = bmp.height;
+    header.hasAlpha = bmp.hasAlpha;
+    header.bands = bmp.hasAlpha ? 4 : 3;
+    return header;
 }
 
-int quality(double compressionFactor) {
-    if (!std::isfinite(compressionFactor)) compressionFactor = 0.9;
-    return std::clamp(static_cast<int>(std::lround(compressionFactor * 100.0)), 1, 100);
+void checkBmp(const EncodedBytes& bytes) { checkBmpData(readBmpHeader(bytes), bytes.count()); }
+
+std::unique_ptr<RowSource> bmpRows(std::shared_ptr<const EncodedBytes> bytes) {
+    return std::make_unique<BmpRows>(std::move(bytes));
 }
 
-Data savePng(const VImage& picture, const ImageEncodeOptions& options) {
-    return takeBlob(picture.pngsave_buffer(VImage::option()
-                                               ->set("compression", std::clamp(options.pngCompressionLevel, 0, 9))
-                                               ->set("filter", VIPS_FOREIGN_PNG_FILTER_UP)));
-}
-
-Data saveJpeg(const VImage& picture, const ImageEncodeOptions& options) {
-    VImage image = picture;
-    // JPEG has no transparency: transparent parts become white, as on paper.
-    if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{255.0}));
-    return takeBlob(image.jpegsave_buffer(VImage::option()->set("Q", quality(options.compressionFactor))));
-}
-
-Data saveGif(const VImage& picture, const ImageEncodeOptions&) { return takeBlob(picture.gifsave_buffer()); }
-
-Data saveTiff(const VImage& picture, const ImageEncodeOptions&) { return takeBlob(picture.tiffsave_buffer()); }
-
-Data saveWebp(const VImage& picture, const ImageEncodeOptions& options) {
-    return takeBlob(picture.webpsave_buffer(VImage::option()->set("Q", quality(options.compressionFactor))));
-}
-
-Data saveBmp(const VImage& picture, const ImageEncodeOptions&) {
-    VImage image = picture;
-    if (image.bands() <= 2) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.bands() > 4) image = image.extract_band(0, VImage::option()->set("n", 4));
-    std::size_t size = 0;
-    void* pixels = image.write_to_memory(&size);
-    try {
-        Data bmp = encodeBmp(static_cast<const std::uint8_t*>(pixels), static_cast<std::uint32_t>(image.width()),
-                             static_cast<std::uint32_t>(image.height()), image.bands());
-        g_free(pixels);
-        return bmp;
-    } catch (...) {
-        g_free(pixels);
-        throw;
-    }
-}
+std::unique_ptr<RowSink> bmpWriter(ByteSink& sink) { return std::make_unique<BmpWriter>(sink); }
 
 // --- the table -----------------------------------------------------------------------------
 
+// Formats whose decoders hold the whole picture, counted as measured: WebP and HEIF decode
+// it at once into a buffer of their own that libvips copies, GIF keeps the frame it composes
+// and the one before.
 const ImageFormatRow kRows[] = {
-    {ImageFormat::png, "public.png", "PNG", looksLikePng, pngHeaderSize,
-     "pngload_buffer", VipsDecoder::create, checkPngChunks, "pngsave_buffer", savePng, true},
-    {ImageFormat::jpeg, "public.jpeg", "JPEG", sniffJpeg, nullptr,
-     "jpegload_buffer", VipsDecoder::create, nullptr, "jpegsave_buffer", saveJpeg, false},
-    {ImageFormat::gif, "com.compuserve.gif", "GIF", sniffGif, gifScreenSize,
-     "gifload_buffer", VipsDecoder::create, nullptr, "gifsave_buffer", saveGif, false},
-    {ImageFormat::tiff, "public.tiff", "TIFF", sniffTiff, nullptr,
-     "tiffload_buffer", VipsDecoder::create, nullptr, "tiffsave_buffer", saveTiff, true},
-    {ImageFormat::webp, "org.webmproject.webp", "WebP", sniffWebp, nullptr,
-     "webpload_buffer", VipsDecoder::create, nullptr, "webpsave_buffer", saveWebp, false},
+    {ImageFormat::png, "public.png", "PNG", looksLikePng, pngHeaderSize, readPngHeader, checkPng,
+     "pngload", nullptr, 0, "pngsave", nullptr, true},
+    {ImageFormat::jpeg, "public.jpeg", "JPEG", sniffJpeg, nullptr, readJpegHeader, nullptr,
+     "jpegload", nullptr, 0, "jpegsave", nullptr, false},
+    {ImageFormat::gif, "com.compuserve.gif", "GIF", sniffGif, gifScreenSize, nullptr, nullptr,
+     "gifload", nullptr, 2, "gifsave", nullptr, false},
+    {ImageFormat::tiff, "public.tiff", "TIFF", sniffTiff, nullptr, nullptr, nullptr,
+     "tiffload", nullptr, 0, "tiffsave", nullptr, true},
+    {ImageFormat::webp, "org.webmproject.webp", "WebP", sniffWebp, nullptr, nullptr, nullptr,
+     "webpload", nullptr, 2, "webpsave", nullptr, false},
     // libvips reads BMP only through a general-purpose converter, which stays blocked.
-    {ImageFormat::bmp, "com.microsoft.bmp", "BMP", looksLikeBmp, nullptr,
-     nullptr, BmpDecoder::create, nullptr, nullptr, saveBmp, false},
+    {ImageFormat::bmp, "com.microsoft.bmp", "BMP", looksLikeBmp, nullptr, bmpHeader, checkBmp,
+     nullptr, bmpRows, 0, nullptr, bmpWriter, false},
     // No HEIF encoder we can count on.
-    {ImageFormat::heic, "public.heic", "HEIC", sniffHeic, nullptr,
-     "heifload_buffer", VipsDecoder::create, nullptr, nullptr, nullptr, false},
-    {ImageFormat::heif, "public.heif", "HEIF", sniffHeif, nullptr,
-     "heifload_buffer", VipsDecoder::create, nullptr, nullptr, nullptr, false},
+    {ImageFormat::heic, "public.heic", "HEIC", sniffHeic, nullptr, nullptr, nullptr,
+     "heifload", nullptr, 2, nullptr, nullptr, false},
+    {ImageFormat::heif, "public.heif", "HEIF", sniffHeif, nullptr, nullptr, nullptr,
+     "heifload", nullptr, 2, nullptr, nullptr, false},
 };
+
+bool codecHas(const char* operation, const char* suffix) {
+    const PixelCodec* codec = pixelCodecIfAvailable();
+    return codec && codec->hasOperation((std::string(operation) + suffix).c_str());
+}
 
 }  // namespace
 
 bool ImageFormatRow::canDecode() const {
-    return createDecoder && (!vipsLoader || vipsHasOperation(vipsLoader));
+    if (openRows) return pixelCodecIfAvailable() != nullptr;
+    return vipsLoader && codecHas(vipsLoader, "_source");
 }
 
-bool ImageFormatRow::canEncode() const { return save && (!vipsSaver || vipsHasOperation(vipsSaver)); }
+bool ImageFormatRow::canEncode() const {
+    if (openRowSink) return pixelCodecIfAvailable() != nullptr;
+    return vipsSaver && codecHas(vipsSaver, "_target");
+}
 
 std::span<const ImageFormatRow> imageFormatRows() { return kRows; }
 

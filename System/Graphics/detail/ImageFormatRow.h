@@ -6,20 +6,20 @@
 #include <optional>
 #include <span>
 
-#include "System/Foundation/Data.h"
 #include "System/Graphics/ImageFormat.h"
-#include "System/Graphics/ImageSource.h"
-#include "System/Graphics/detail/ImageDecoder.h"
-
-namespace vips {
-class VImage;
-}
+#include "System/Graphics/detail/ImageHeader.h"
 
 namespace sys::detail {
 
+class ByteSink;
+class EncodedBytes;
+class RowSink;
+class RowSource;
+
 // One row per encoded image format: everything the layer knows about the format, so that a
 // new format is one new row (and its functions). Rows never claim each other's bytes, so the
-// order of the table decides nothing.
+// order of the table decides nothing. What needs libvips is named here and done by the codec
+// module (PixelCodec), which is loaded only when pixels are decoded or encoded.
 struct ImageFormatRow {
     struct Size {
         std::uint64_t width = 0;
@@ -40,22 +40,31 @@ struct ImageFormatRow {
     // decoder's header read tells.
     std::optional<Size> (*declaredSize)(const std::uint8_t* bytes, std::size_t count);
 
-    // Reading: the libvips loader the decoder calls, null when our own codec reads the format.
-    const char* vipsLoader;
-    std::unique_ptr<ImageDecoder> (*createDecoder)(const ImageFormatRow& row, std::shared_ptr<const Data> bytes);
+    // Reads the header without the codec module; null when the module's loader reads it.
+    // Throws ImageError.
+    ImageHeader (*readHeader)(const EncodedBytes& bytes);
 
     // Checks that the bytes are whole without decoding a pixel (throws ImageError::corrupt);
     // null when only a full decode can tell.
-    void (*checkStructure)(const std::uint8_t* bytes, std::size_t count);
+    void (*checkStructure)(const EncodedBytes& bytes);
 
-    // Writing: the libvips operation the saver needs (null when our own codec writes), and
-    // the saver, which takes an upright sRGB or grey picture; null when we never write it.
+    // Reading pixels: the libvips loader (without its "_source" suffix), or our own reader
+    // of rows, which the module turns into a picture.
+    const char* vipsLoader;
+    std::unique_ptr<RowSource> (*openRows)(std::shared_ptr<const EncodedBytes> bytes);
+    // How many whole decoded pictures the decoder holds at once; 0 when it streams. An
+    // interlaced or progressive file holds at least one.
+    int picturesHeld;
+
+    // Writing: the libvips saver (without its "_target" suffix), or our own writer of rows;
+    // neither when we never write the format. The picture given is upright sRGB or grey.
     const char* vipsSaver;
-    Data (*save)(const vips::VImage& picture, const ImageEncodeOptions& options);
+    std::unique_ptr<RowSink> (*openRowSink)(ByteSink& sink);
     // Whether the saver keeps 16 bits per sample; others get 8.
     bool keepsSixteenBits;
 
-    // Whether this build reads / writes the format (HEIF depends on libvips' plugins).
+    // Whether this build reads / writes the format (HEIF depends on libvips' plugins). Both
+    // load the codec module.
     bool canDecode() const;
     bool canEncode() const;
 };

@@ -1,11 +1,14 @@
 #include "System/AppKit/NSImage.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "System/Foundation/URL.h"
+#include "System/Graphics/ImageLimits.h"
 #include "System/Graphics/ImageSource.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -62,32 +65,44 @@ TEST(NSImageTest, APngWithADamagedByteIsNoImage) {
     EXPECT_FALSE(NSImage::fromData(png));
 }
 
-// CRC-32 as PNG uses it, to forge a chunk whose checksum is right.
-std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count) {
-    std::uint32_t crc = 0xffffffffu;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-TEST(NSImageTest, APngIsCheckedByItsChunksNotDecoded) {
+TEST(NSImageTest, APngWhoseImageDataDoesNotInflateIsNoImage) {
     // rgba.png's one IDAT holds 467 bytes at 41; zero them and give the chunk a right
-    // checksum: every chunk is whole, the compressed stream inside is not.
+    // checksum: every chunk is whole, the compressed stream inside is not. A receiving
+    // application would get a broken picture, so it is no image.
     Data png = fixtureData("rgba.png");
     std::uint8_t* bytes = png.mutableBytes();
     std::fill(bytes + 41, bytes + 41 + 467, 0);
-    const std::uint32_t crc = crc32(bytes + 37, 467 + 4);
+    const std::uint32_t crc = corvale::test::pngCrc(std::string(reinterpret_cast<const char*>(bytes) + 37, 467 + 4));
     for (int i = 0; i < 4; ++i) bytes[508 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(NSImage::fromData(png));
+    // 59 bytes: a zlib header where a row of pixels should be.
+    EXPECT_FALSE(NSImage::contentsOf(fixtureURL("undecodable.png")));
+}
 
-    // Taken without a decode, so it goes on the pasteboard as the very bytes it is...
-    auto image = NSImage::fromData(png);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(*image->pngData(), png);
-    // ...and anything that needs its pixels finds out.
-    EXPECT_FALSE(image->source().isValid());
-    EXPECT_FALSE(image->representation(sys::ImageFormat::jpeg));
+TEST(NSImageTest, WhatCannotBeDecodedWithinTheBudgetIsNoImage) {
+    // The default budget: 30 and 35 bytes that would decode to 14000 x 14000 and 12000 x 12000.
+    for (const char* file : {"flat.webp", "flat.gif"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(NSImage::contentsOf(fixtureURL(file)));
+    }
+    // A budget of 500 bytes: what streams is an image, what must be held whole, to decode it
+    // or to turn it upright for the pasteboard, is not.
+    const auto saved = sys::ImageLimits::current();
+    auto small = saved;
+    small.decodeBudget = 500;
+    sys::ImageLimits::setCurrent(small);
+    const struct {
+        const char* file;
+        bool image;
+    } cases[] = {
+        {"rgba.png", true}, {"photo.jpg", true}, {"rgb24.bmp", true},
+        {"rotated.jpg", false}, {"tile.webp", false}, {"interlaced.png", true},  // handed on as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(NSImage::contentsOf(fixtureURL(c.file)) != nullptr, c.image);
+    }
+    sys::ImageLimits::setCurrent(saved);
 }
 
 TEST(NSImageTest, PngDataOfAPngIsTheFileItself) {
@@ -132,11 +147,45 @@ TEST(NSImageTest, OffersPngAndItsOwnType) {
     EXPECT_EQ(jpeg->pasteboardPropertyList("public.png"), *jpeg->pngData());
     EXPECT_FALSE(jpeg->pasteboardPropertyList("public.tiff"));
 
-    // What the pasteboard writes from is the image's own bytes, not a copy.
-    EXPECT_EQ(jpeg->pasteboardData("public.png"), jpeg->pngData());
-    EXPECT_EQ(jpeg->pasteboardData("public.jpeg"), jpeg->source().sharedData());
-    EXPECT_EQ(png->pasteboardData("public.png"), png->source().sharedData());
     EXPECT_FALSE(jpeg->pasteboardData("public.tiff"));
+}
+
+TEST(NSImageTest, WhatThePasteboardWritesIsHeldByNoOneUntilItIsWritten) {
+    // Bytes of a file stay in the file, for the store to copy; a PNG made from a photo is
+    // encoded only as it is written, each time, unless pngData() already made it.
+    auto png = NSImage::contentsOf(fixtureURL("rgba.png"));
+    auto jpeg = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    auto inMemory = NSImage::fromData(fixtureData("photo.jpg"));
+    const auto before = sys::ImageSource::encodeCount();
+    const struct {
+        const char* what;
+        std::shared_ptr<const sys::PasteboardData> data;
+        bool inFile;
+        std::optional<std::uint64_t> count;
+    } cases[] = {
+        {"a PNG file as it is", png->pasteboardData("public.png"), true, fixtureData("rgba.png").count()},
+        {"a photo file as it is", jpeg->pasteboardData("public.jpeg"), true, fixtureData("photo.jpg").count()},
+        {"a photo given in memory", inMemory->pasteboardData("public.jpeg"), false, fixtureData("photo.jpg").count()},
+        {"a PNG made from a photo", jpeg->pasteboardData("public.png"), false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.data);
+        EXPECT_EQ(c.data->openFile().valid(), c.inFile);
+        EXPECT_EQ(c.data->count(), c.count);
+    }
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before);
+
+    EXPECT_EQ(*cases[0].data->data(), fixtureData("rgba.png"));
+    EXPECT_EQ(*cases[1].data->data(), fixtureData("photo.jpg"));
+    auto made = sys::ImageSource::open(*cases[3].data->data());
+    EXPECT_EQ(made->format(), sys::ImageFormat::png);
+    EXPECT_EQ(made->pixelWidth(), 24u);
+    EXPECT_EQ(sys::ImageSource::encodeCount(), before + 1);
+
+    // Once pngData() has made it, that is what goes.
+    EXPECT_EQ(*jpeg->pasteboardData("public.png")->data(), *jpeg->pngData());
+    EXPECT_EQ(jpeg->pasteboardData("public.png")->count(), jpeg->pngData()->count());
 }
 
 TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {

@@ -73,6 +73,39 @@ TEST_F(NSViewTest, ScrollViewShowsItsDocumentThroughTheClipView) {
     EXPECT_EQ(document->selectedText(), "two");
 }
 
+TEST_F(NSViewTest, ScrollingAViewMovesItsClipViewWithinTheDocument) {
+    // A 100 by 50 window onto a 100 by 400 document, which holds a note 100 points up.
+    NSScrollView scroll(NSRect{{0, 0}, {100, 50}});
+    auto document = std::make_shared<NSView>(NSRect{{0, 0}, {100, 400}});
+    auto note = std::make_shared<NSView>(NSRect{{0, 100}, {100, 20}});
+    document->addSubview(note);
+    scroll.setDocumentView(document);
+    const struct {
+        const char* label;
+        NSView* view;
+        NSPoint point;
+        NSPoint origin;  // of the visible rectangle after
+    } cases[] = {
+        {"inside", document.get(), {0, 120}, {0, 120}},
+        {"past the top", document.get(), {0, 400}, {0, 350}},
+        {"below the bottom", document.get(), {0, -30}, {0, 0}},
+        {"sideways, where nothing is hidden", document.get(), {40, 10}, {0, 10}},
+        {"a point of a view inside the document", note.get(), {0, 5}, {0, 105}},
+    };
+    for (const auto& c : cases) {
+        c.view->scroll(c.point);
+        EXPECT_EQ(scroll.documentVisibleRect().origin, c.origin) << c.label;
+    }
+    // A document smaller than the clip view stays at its origin.
+    document->setFrameSize(NSSize{100, 30});
+    document->scroll(NSPoint{0, 20});
+    EXPECT_EQ(scroll.documentVisibleRect().origin, (NSPoint{0, 0}));
+    // A view in no clip view: nothing to scroll, nothing happens.
+    NSView loose(NSRect{{0, 0}, {10, 10}});
+    loose.scroll(NSPoint{5, 5});
+    EXPECT_EQ(loose.bounds().origin, (NSPoint{0, 0}));
+}
+
 TEST_F(NSViewTest, CursorStackIsBalancedByPops) {
     EXPECT_EQ(NSCursor::current()->name(), "arrow");
     NSCursor::pointingHand()->push();

@@ -132,6 +132,35 @@ TEST(DispatchGroup, ManyConcurrentEntersAndLeavesBalance) {
     EXPECT_EQ(notified.value(), 1);
 }
 
+TEST(DispatchGroup, NoNotificationIsStrandedWhileTheCountHoversAroundZero) {
+    // Threads take the count up and down around zero while notifications are registered and
+    // waits begin: each notification belongs to a round that does end, so once the churn
+    // stops every one of them has run.
+    DispatchGroup group;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> churn;
+    for (int t = 0; t < 4; ++t) {
+        churn.emplace_back([&] {
+            while (!stop) {
+                group.enter();
+                group.leave();
+            }
+        });
+    }
+    Counter notified;
+    constexpr int notifications = 2000;
+    for (int i = 0; i < notifications; ++i) {
+        group.notify(DispatchQueue::global(), [&] { notified.add(); });
+        if (i % 200 == 0) {
+            EXPECT_TRUE(group.wait(bound)) << "wait " << i;
+        }
+    }
+    stop = true;
+    for (auto& thread : churn) thread.join();
+    EXPECT_TRUE(notified.waitFor(notifications)) << notified.value() << " of " << notifications;
+    EXPECT_TRUE(group.wait(0ms));
+}
+
 TEST(DispatchGroupDeathTest, FatalOnUnbalancedLeave) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(DispatchGroup().leave(), "leave\\(\\) called more often than enter\\(\\)");

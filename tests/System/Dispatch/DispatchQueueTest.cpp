@@ -138,7 +138,13 @@ TEST_P(DispatchQueueConcurrent, SyncRunsOnTheCallersThreadAndRethrows) {
     EXPECT_THROW(queue.sync([] { throw std::logic_error("x"); }), std::logic_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, DispatchQueueConcurrent, ::testing::Values(0, 1, 2, 3));
+std::string concurrentQueueName(const ::testing::TestParamInfo<int>& info) {
+    const char* const names[] = {"concurrent", "global", "globalBackground", "globalUserInteractive"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, DispatchQueueConcurrent, ::testing::Values(0, 1, 2, 3),
+                         concurrentQueueName);
 
 TEST(DispatchQueueGlobal, GrowsWhenEveryWorkerIsBlocked) {
     // More blocking blocks than cores: each waits until all have started, which only

@@ -62,6 +62,18 @@ private:
     std::vector<T> items_;
 };
 
+// Looks again and again, yielding in between, until the condition holds or the bound passes:
+// for states that nothing signals, such as every worker of the pool asleep.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::steady_clock::duration timeout = bound) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // Runs the main loop until the counter reaches the target.
 inline bool runMainUntil(const Counter& counter, int target) {
     return sys::RunLoop::main().runUntil([&] { return counter.value() >= target; }, bound);

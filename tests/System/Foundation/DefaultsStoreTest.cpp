@@ -107,3 +107,27 @@ TEST_F(DefaultsStoreTest, aCorruptFileIsMovedAsideWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A writer killed between its temporary copy and the rename leaves the copy; the next write,
+// under the lock, clears every such copy of this domain and nothing else.
+TEST_F(DefaultsStoreTest, theNextWriteRemovesCopiesThatKilledWritersLeft) {
+    DefaultsStore store(file().string());
+    ASSERT_TRUE(store.write({{"a", PropertyList(1)}}, nullptr));
+    const fs::path folder = file().parent_path();
+    const std::string own = "." + file().filename().string() + ".tmp-";
+    const fs::path stale[] = {folder / (own + "3f9a1c"), folder / (own + "b07e22")};
+    const fs::path kept[] = {folder / ".com.example.Other.plist.tmp-3f9a1c", folder / "notes.txt"};
+    for (const auto& path : stale) std::ofstream(path) << "half a list";
+    for (const auto& path : kept) std::ofstream(path) << "someone else's";
+    fs::create_directory(folder / (own + "folder"));  // not a copy of ours: left alone
+
+    ASSERT_TRUE(store.write({{"b", PropertyList(2)}}, nullptr));
+    for (const auto& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_directory(folder / (own + "folder")));
+    EXPECT_EQ(onDisk(), (PlistDictionary{{"a", 1}, {"b", 2}}));
+}
+
+}  // namespace

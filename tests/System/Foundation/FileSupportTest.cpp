@@ -204,6 +204,32 @@ TEST_F(FileSupportTest, anAtomicReplacementWritesTheWholeFileWithItsMode) {
                                                          "settings"}));
 }
 
+// Contents streamed by a writer: all of it on success; on its failure the old file stays
+// whole, no temporary is left, and the writer's errno is what is reported.
+TEST_F(FileSupportTest, aStreamedReplacementIsWholeOrNotAtAll) {
+    writeFile("data", "old");
+    const std::string path = (home() / "data").string();
+    sys::replaceFileAtomically(
+        path, [](int fd) { return sys::writeAll(fd, "first ", 6) && sys::writeAll(fd, "second", 6); },
+        0600, sys::Durability::none);
+    EXPECT_EQ(contentsOf(home() / "data"), "first second");
+    try {
+        sys::replaceFileAtomically(
+            path,
+            [](int fd) {
+                sys::writeAll(fd, "half", 4);
+                errno = EIO;
+                return false;
+            },
+            0600, sys::Durability::durable);
+        ADD_FAILURE() << "a failed writer was taken for success";
+    } catch (const sys::Error& error) {
+        EXPECT_EQ(error.userInfo().at(sys::NSFilePathErrorKey), path);
+    }
+    EXPECT_EQ(contentsOf(home() / "data"), "first second");
+    EXPECT_EQ(namesIn(home()), (std::vector<std::string>{".cache", ".config", ".local", "data", "run"}));
+}
+
 TEST_F(FileSupportTest, aFailedReplacementLeavesTheOldFileWholeAndNoTemporary) {
     const std::string old = "the old settings, whole";
     using WriteOld = std::function<void()>;

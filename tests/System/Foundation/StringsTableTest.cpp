@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct ParseCase {
     Entries entries;
     std::size_t errorLine;  // 0: no error
 };
+
+// A failing case is reported by its name, not by a dump of its bytes.
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 
 class StringsParse : public ::testing::TestWithParam<ParseCase> {};
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +19,8 @@
 #include "System/Foundation/Error.h"
 #include "System/Foundation/ProcessInfo.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
-
-extern char** environ;
 
 using sys::PlistArray;
 using sys::PlistDictionary;
@@ -59,33 +57,10 @@ int runAsWriterIfAsked() {
 const int writerExit = runAsWriterIfAsked();
 
 pid_t spawnWriter(const std::string& job) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("CORVALE_DEFAULTS_WRITER=" + job);
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char name[] = "defaults-writer";
-    char* argv[] = {name, nullptr};
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    return corvale::test::spawnSelf("defaults-writer", "CORVALE_DEFAULTS_WRITER", job);
 }
 
-// Waits for a child with a bound; a child still running then is killed and counts as failed.
-bool waitForExit(pid_t pid, std::chrono::seconds bound) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using corvale::test::waitForExit;
 
 using corvale::test::eventually;
 

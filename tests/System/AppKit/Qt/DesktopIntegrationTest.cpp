@@ -29,6 +29,7 @@
 #include "System/Foundation/UserDefaults.h"
 #include "tests/System/AppKit/Qt/DesktopFixture.h"
 #include "tests/System/AppKit/Qt/EditMenuSupport.h"
+#include "tests/System/AppKit/Qt/ModalDialogs.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TestBundle.h"
 
@@ -172,28 +173,8 @@ TEST_F(DesktopIntegrationTest, KeysInATextFieldGoThroughTheEditMenu) {
     EXPECT_EQ(delegate->handled, (std::vector<std::string>{"editSelectAll", "editTextCut"}));
 }
 
-// Clicks the button with `text` of the modal dialog once it shows, from the main queue: the
-// dialog's own loop must drain it.
-void clickWhenShown(const QString& text, const QString& typed = {}) {
-    DispatchQueue::main().async([text, typed] {
-        auto* dialog = QApplication::activeModalWidget();
-        if (!dialog) return clickWhenShown(text, typed);
-        if (auto* field = dialog->findChild<QLineEdit*>(); field && !typed.isNull()) field->setText(typed);
-        for (auto* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == text) return button->click();
-        }
-    });
-}
-
-// Chooses `path` in the file dialog once it shows, from the main queue.
-void chooseWhenShown(const std::string& path) {
-    DispatchQueue::main().async([path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return chooseWhenShown(path);
-        dialog->selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
+using corvale::test::chooseWhenShown;
+using corvale::test::clickWhenShown;
 
 TEST_F(DesktopIntegrationTest, RealAlertsAnswerTheButtonPressedWhileTheMainQueueRuns) {
     QtResponder responder;

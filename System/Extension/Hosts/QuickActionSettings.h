@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "System/Extension/Hosts/FileManagerHost.h"
+#include "System/Extension/Hosts/QuickAction.h"
+
+namespace sys {
+
+// What the quick-action settings page shows and does, without the widgets: the quick actions
+// of an application's plug-ins folder, each with a switch per file manager on the machine
+// (and per one that still holds a registration of ours, so it can be turned off).
+class QuickActionSettings {
+public:
+    struct Switch {
+        std::shared_ptr<const FileManagerHost> host;
+        bool on = false;
+    };
+    struct Row {
+        QuickAction action;
+        std::vector<Switch> switches;
+    };
+
+    explicit QuickActionSettings(std::string plugInsFolder,
+                                 std::vector<std::shared_ptr<const FileManagerHost>> hosts);
+    // The main bundle's plug-ins folder and every file manager we know.
+    QuickActionSettings();
+
+    // Read afresh at each call: another process may have turned a switch.
+    std::vector<Row> rows() const;
+    // Turns one switch. nullopt when done, else the sentence to show; nothing changed then.
+    std::optional<std::string> setEnabled(const QuickAction& action, const FileManagerHost& host, bool on) const;
+
+    // The page as lines of text, for a process without a display and for the logs.
+    std::string text() const;
+
+private:
+    std::string plugInsFolder_;
+    std::vector<std::shared_ptr<const FileManagerHost>> hosts_;
+};
+
+}  // namespace sys

@@ -1,0 +1,135 @@
+#include "System/Graphics/Vips/VipsPixelCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "System/Graphics/ImageError.h"
+#include "System/Graphics/Vips/RowImage.h"
+#include "System/Graphics/Vips/VipsRuntime.h"
+#include "System/Graphics/Vips/VipsSaver.h"
+
+namespace sys::detail {
+
+using vips::VImage;
+
+namespace {
+
+vips::VSource sourceOf(const EncodedInput& input) {
+    // libvips takes its own copy of the descriptor, and reads memory where it lies.
+    return input.fd >= 0 ? vips::VSource::new_from_descriptor(input.fd)
+                         : vips::VSource::new_from_memory(input.bytes, input.count);
+}
+
+[[noreturn]] void unsupported(const char* name) {
+    throw CodecFailure{ImageError::unsupportedFormat, std::string(name) + " images cannot be opened on this system."};
+}
+
+// The picture as 8-bit sRGB or grey, or 16-bit where the target keeps it.
+VImage displayable(VImage image, bool keepSixteenBits) {
+    const VipsInterpretation in = image.interpretation();
+    const VipsBandFormat format = image.format();
+    const bool grey = in == VIPS_INTERPRETATION_B_W || in == VIPS_INTERPRETATION_GREY16 ||
+                      (image.bands() <= 2 && in == VIPS_INTERPRETATION_MULTIBAND);
+    const bool ready8 = format == VIPS_FORMAT_UCHAR &&
+                        (in == VIPS_INTERPRETATION_sRGB || in == VIPS_INTERPRETATION_B_W);
+    const bool ready16 = keepSixteenBits && format == VIPS_FORMAT_USHORT &&
+                         (in == VIPS_INTERPRETATION_RGB16 || in == VIPS_INTERPRETATION_GREY16);
+    if (ready8 || ready16) return image;
+    if (in == VIPS_INTERPRETATION_MULTIBAND || in == VIPS_INTERPRETATION_HISTOGRAM ||
+        in == VIPS_INTERPRETATION_FOURIER || in == VIPS_INTERPRETATION_MATRIX) {
+        // No colour meaning to convert from: take the values as they are.
+        image = image.copy(VImage::option()->set(
+            "interpretation", grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+        if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+        return image;
+    }
+    image = image.colourspace(grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+    if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+    return image;
+}
+
+}  // namespace
+
+bool VipsPixelCodec::hasOperation(const char* nickname) const { return vipsHasOperation(nickname); }
+
+VImage VipsPixelCodec::load(const PixelInput& input, bool sequential) const {
+    if (input.rows) return imageFromRows(*input.rows);
+    const std::string loader = std::string(input.loader) + "_source";
+    if (!vipsHasOperation(loader.c_str())) unsupported(input.name);
+    VImage out;
+    VImage::call(loader.c_str(),
+                 VImage::option()
+                     ->set("source", sourceOf(input.encoded))
+                     ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+                     // Truncated and damaged data must fail, not give a picture padded with grey.
+                     ->set("fail_on", VIPS_FAIL_ON_ERROR)
+                     ->set("out", &out));
+    return out;
+}
+
+ImageHeader VipsPixelCodec::readHeader(const char* name, const char* loader, const EncodedInput& input) const {
+    PixelInput pixels;
+    pixels.name = name;
+    pixels.loader = loader;
+    pixels.encoded = input;
+    try {
+        // A sequential loader reads the header only; no pixel is decoded yet.
+        VImage image = load(pixels, true);
+        ImageHeader header;
+        header.width = static_cast<std::uint32_t>(image.width());
+        header.height = static_cast<std::uint32_t>(image.height());
+        header.hasAlpha = image.has_alpha();
+        header.bands = image.bands();
+        header.bytesPerSample = static_cast<int>(vips_format_sizeof(image.format()));
+        if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
+            const int orientation = image.get_int(VIPS_META_ORIENTATION);
+            header.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+        }
+        header.interlaced = image.get_typeof("interlaced") != 0 && image.get_int("interlaced") != 0;
+        return header;
+    } catch (const vips::VError&) {
+        throw CodecFailure{ImageError::corrupt, std::string("The ") + name + " image cannot be read: " +
+                                                     takeVipsError("its header is damaged") + "."};
+    }
+}
+
+void VipsPixelCodec::decodeAll(const PixelInput& input) const {
+    bool decoded = false;
+    try {
+        VImage image = load(input, true);
+        // Strips pulled on this thread, top to bottom: libvips' worker threads can lose a
+        // decoder's error (a truncated JPEG then passes now and then), a single reader never.
+        VipsRegion* region = vips_region_new(image.get_image());
+        decoded = region != nullptr;
+        constexpr int kStrip = 16;
+        for (int top = 0; decoded && top < image.height(); top += kStrip) {
+            VipsRect rect{0, top, image.width(), std::min(kStrip, image.height() - top)};
+            decoded = vips_region_prepare(region, &rect) == 0;
+        }
+        if (region) g_object_unref(region);
+    } catch (const vips::VError&) {
+        decoded = false;
+    }
+    if (!decoded)
+        throw CodecFailure{ImageError::corrupt, std::string("The ") + input.name + " image is damaged: " +
+                                                     takeVipsError("its data does not decode") + "."};
+}
+
+void VipsPixelCodec::encode(const PixelInput& input, const EncodeRequest& request, ByteSink& sink) const {
+    try {
+        // Turning a picture a quarter needs the whole of it; everything else streams.
+        VImage image = load(input, input.orientation == 1);
+        if (input.orientation != 1) image = image.autorot();
+        image = displayable(image, request.keepsSixteenBits);
+        if (request.rows) writeRows(image, *request.rows);
+        else savePicture(image, request, sink);
+    } catch (const vips::VError&) {
+        throw CodecFailure{ImageError::encodingFailed, std::string("The image could not be written as ") +
+                                                           request.name + ": " +
+                                                           takeVipsError("the encoder failed") + "."};
+    }
+}
+
+}  // namespace sys::detail

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vips/vips8>
+
+#include "System/Graphics/detail/PixelCodec.h"
+
+namespace sys::detail {
+
+// The codec module's one object: decodes and encodes pictures with libvips, reading encoded
+// bytes where they lie (in memory or from a file, never copied) and our own formats from
+// their row readers.
+class VipsPixelCodec : public PixelCodec {
+public:
+    bool hasOperation(const char* nickname) const override;
+    ImageHeader readHeader(const char* name, const char* loader, const EncodedInput& input) const override;
+    void decodeAll(const PixelInput& input) const override;
+    void encode(const PixelInput& input, const EncodeRequest& request, ByteSink& sink) const override;
+
+private:
+    // A fresh picture over the input: sequential ones stream, random ones hold the picture.
+    vips::VImage load(const PixelInput& input, bool sequential) const;
+};
+
+}  // namespace sys::detail

@@ -1,0 +1,170 @@
+// Lines per second through LogMan (both outputs, our formatting, a serial queue per output)
+// against spdlog's asynchronous logger with the same two sinks and the line handed over
+// ready-made, in the same run; and how long one info(_:) call keeps its caller while the
+// file output is busy. Standard output goes to /dev/null while a benchmark runs.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include "CorvaleKit/foundation/CorvaleApp.h"
+#include "Lumeno/LogMan.h"
+#include "Lumeno/RotatingFileSink.h"
+#include "Lumeno/SampleFileRotationDelegate.h"
+#include "System/Foundation/Bundle.h"
+#include "System/Foundation/FileManager.h"
+#include "System/Foundation/URL.h"
+#include "bench/ScratchHome.h"
+
+namespace {
+
+constexpr int kLinesPerRound = 100000;
+const std::string kMessage = "update check: the feed answered with 3 items, none newer than 1.4.2 (build 142)";
+
+void useBuiltApplication() {
+    static const bool once = [] {
+        corvale::bench::scratchHome("logman-bench");
+        sys::Bundle::overrideMainBundleForTesting(sys::URL::fileURLWithPath(CORVALE_BUILD_DIR "/Lumeno.app", true));
+        return true;
+    }();
+    (void)once;
+}
+
+// Standard output goes to /dev/null for a scope; the report's own lines are printed outside.
+class SilentStdout {
+public:
+    SilentStdout() {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~SilentStdout() {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+lumeno::LogMan& manager() {
+    static lumeno::LogMan* log = [] {
+        useBuiltApplication();
+        return new lumeno::LogMan("bench");
+    }();
+    return *log;
+}
+
+// The line LogMan writes for kMessage, so both sides move the same bytes.
+std::string readyMadeLine() { return "01-01 12:00:00 <Main> [Info] " + kMessage; }
+
+std::vector<spdlog::sink_ptr> spdlogSinks() {
+    static std::vector<spdlog::sink_ptr> sinks = [] {
+        useBuiltApplication();
+        auto folder = corvale::CorvaleApp::getAppSanboxLogsPath().appendingPathComponent("spdlog", true);
+        sys::FileManager::defaultManager().createDirectory(folder, true);
+        auto console = std::make_shared<spdlog::sinks::stdout_sink_st>();
+        console->set_pattern("%v");
+        auto file = std::make_shared<lumeno::RotatingFileSink>(folder.appendingPathComponent("app.log"),
+                                                                std::make_shared<lumeno::SampleFileRotationDelegate>());
+        return std::vector<spdlog::sink_ptr>{console, file};
+    }();
+    return sinks;
+}
+
+void BM_LogManLines(benchmark::State& state) {
+    auto& log = manager();
+    SilentStdout silent;
+    for (auto _ : state) {
+        for (int i = 0; i < kLinesPerRound; ++i) log.info(kMessage);
+        if (!log.flush(std::chrono::minutes(2))) state.SkipWithError("the outputs did not drain");
+    }
+    state.SetItemsProcessed(state.iterations() * kLinesPerRound);
+}
+
+void BM_SpdlogAsyncLines(benchmark::State& state) {
+    const auto sinks = spdlogSinks();
+    const std::string line = readyMadeLine();
+    SilentStdout silent;
+    for (auto _ : state) {
+        // The pool's end waits for every queued line, so the round ends when all are written.
+        auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+        auto logger = std::make_shared<spdlog::async_logger>("bench", sinks.begin(), sinks.end(), pool);
+        for (int i = 0; i < kLinesPerRound; ++i) logger->log(spdlog::level::info, spdlog::string_view_t(line));
+        logger.reset();
+        pool.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * kLinesPerRound);
+}
+
+void BM_SpdlogSyncLines(benchmark::State& state) {
+    const auto sinks = spdlogSinks();
+    const std::string line = readyMadeLine();
+    spdlog::logger logger("bench", sinks.begin(), sinks.end());
+    SilentStdout silent;
+    for (auto _ : state) {
+        for (int i = 0; i < kLinesPerRound; ++i) logger.log(spdlog::level::info, spdlog::string_view_t(line));
+    }
+    state.SetItemsProcessed(state.iterations() * kLinesPerRound);
+}
+
+// Each call timed on its own, the outputs kept busy by the calls before it.
+template <class Call>
+void measureCalls(benchmark::State& state, Call call) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> nanoseconds;
+    nanoseconds.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        call();
+        nanoseconds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    auto at = [&](double q) { return nanoseconds[static_cast<std::size_t>(q * double(nanoseconds.size() - 1))]; };
+    state.counters["median_ns"] = at(0.5);
+    state.counters["p99_ns"] = at(0.99);
+    state.counters["max_ns"] = nanoseconds.back();
+}
+
+void BM_LogManCallWhileBusy(benchmark::State& state) {
+    auto& log = manager();
+    SilentStdout silent;
+    measureCalls(state, [&] { log.info(kMessage); });
+    log.flush(std::chrono::minutes(2));
+}
+
+void BM_SpdlogAsyncCallWhileBusy(benchmark::State& state) {
+    const auto sinks = spdlogSinks();
+    const std::string line = readyMadeLine();
+    SilentStdout silent;
+    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    auto logger = std::make_shared<spdlog::async_logger>("bench", sinks.begin(), sinks.end(), pool);
+    measureCalls(state, [&] { logger->log(spdlog::level::info, spdlog::string_view_t(line)); });
+    logger.reset();
+    pool.reset();
+}
+
+}  // namespace
+
+BENCHMARK(BM_LogManLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SpdlogAsyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SpdlogSyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LogManCallWhileBusy)->Iterations(200000);
+BENCHMARK(BM_SpdlogAsyncCallWhileBusy)->Iterations(200000);
