@@ -120,16 +120,17 @@ void QtViewPeer::setText(const std::string& text) {
 }
 
 void QtViewPeer::valueChanged() {
-    if (auto* bar = qobject_cast<QProgressBar*>(widget_)) {
-        const auto& indicator = static_cast<const NSProgressIndicator&>(view_);
+    auto* bar = qobject_cast<QProgressBar*>(widget_);
+    if (const auto* indicator = dynamic_cast<const NSProgressIndicator*>(&view_); bar && indicator) {
         // Steps fine enough for any bar on a screen; an empty range makes Qt's busy bar.
         constexpr int steps = 10000;
-        bar->setRange(0, indicator.isIndeterminate() ? 0 : steps);
-        bar->setValue(indicator.isIndeterminate() ? 0 : static_cast<int>(indicator.fraction() * steps));
-    } else if (auto* button = qobject_cast<QPushButton*>(widget_)) {
-        const auto& model = static_cast<const NSButton&>(view_);
-        button->setText(QString::fromStdString(model.title()));
-        button->setEnabled(model.isEnabled());
+        bar->setRange(0, indicator->isIndeterminate() ? 0 : steps);
+        bar->setValue(indicator->isIndeterminate() ? 0 : static_cast<int>(indicator->fraction() * steps));
+    }
+    auto* button = qobject_cast<QPushButton*>(widget_);
+    if (const auto* model = dynamic_cast<const NSButton*>(&view_); button && model) {
+        button->setText(QString::fromStdString(model->title()));
+        button->setEnabled(model->isEnabled());
     }
 }
 
