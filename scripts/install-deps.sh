@@ -18,8 +18,8 @@ packages=(
   x11-utils libxcb1-dev
   # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)
   libfontconfig-dev python3-fonttools
-  # the log, the updater
-  libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev
+  # the log, the updater (the openssl command for its signature benchmark)
+  libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
   # fuzz targets and sanitizers
   clang libclang-rt-14-dev
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "System/AppKit/NSView.h"
@@ -20,16 +21,30 @@ public:
     }
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    void setTitle(std::string title);
     bool isEnabled() const { return enabled_; }
     // A standard window button tells its window, which passes it to the window manager.
     void setEnabled(bool enabled);
     void setOnEnabledChange(std::function<void()> observer) { onEnabledChange_ = std::move(observer); }
 
+    // What a click sends: the action (a selector name) to the target, or along the responder
+    // chain when there is none.
+    const std::string& action() const { return action_; }
+    void setAction(std::string action) { action_ = std::move(action); }
+    std::shared_ptr<NSObject> target() const { return target_.lock(); }
+    void setTarget(const std::shared_ptr<NSObject>& target) { target_ = target; }
+    // A click, by the person or by code: sends the action when the button is enabled.
+    void performClick(NSObject* sender = nullptr);
+
+protected:
+    void peerAttached() override;
+
 private:
     std::string title_;
     bool enabled_ = true;
     std::function<void()> onEnabledChange_;
+    std::string action_;
+    std::weak_ptr<NSObject> target_;
 };
 
 }  // namespace sys

@@ -31,6 +31,9 @@ public:
     // The view's text changed in the model (text fields and text views).
     virtual void setText(const std::string&) {}
     virtual void setEditable(bool) {}
+    // What the view shows changed (a button's title or state, a progress indicator's value):
+    // the peer reads it from the view.
+    virtual void valueChanged() {}
     // A standard edit action ("copy:", "undo:", ...) on what the person edits; false when
     // this peer has nothing to edit, so the model does it.
     virtual bool performEditAction(const std::string&) { return false; }

@@ -3,6 +3,7 @@
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ enum class StringEncoding {
     utf32LittleEndian,
     utf32BigEndian,
 };
+
+// Appends the UTF-8 bytes of one Unicode scalar; false (nothing appended) for a surrogate
+// or a value beyond U+10FFFF.
+bool appendUTF8(std::string& out, std::uint32_t scalar);
 
 // The bytes as UTF-8 text in the given encoding (a byte-order mark of that encoding is
 // dropped); nullopt when they are not valid text in it.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -19,6 +20,12 @@ struct URLSessionConfiguration {
     // hostile or broken server cannot make the process hold unbounded data.
     std::size_t maximumResponseSize = 64 * 1024 * 1024;
     std::map<std::string, std::string> httpAdditionalHeaders;
+    // The schemes a request, and every redirect it follows, may use: {"https"} refuses plain
+    // HTTP even when a server redirects there. Only http and https are ever accepted.
+    std::vector<std::string> allowedSchemes = {"http", "https"};
+    // A PEM file of the certificate authorities to trust in place of the system's store;
+    // empty trusts the system's.
+    std::string trustedCertificatesFile;
 };
 
 }  // namespace sys

@@ -38,16 +38,40 @@ ErrorPtr urlError(long code, const std::string& description, const URL& url) {
                             {NSURLErrorFailingURLStringErrorKey, url.absoluteString()}}));
 }
 
-bool isHTTP(const URL& url) {
-    std::string scheme = url.scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return (scheme == "http" || scheme == "https") && url.host().has_value();
+    return text;
+}
+
+// The configuration's schemes that libcurl may use, as its comma-separated list; only http
+// and https ever pass.
+std::string permittedSchemes(const std::vector<std::string>& allowed) {
+    std::string list;
+    for (const auto& scheme : allowed) {
+        const std::string name = lowercased(scheme);
+        if ((name != "http" && name != "https") || list.find(name) != std::string::npos) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
+
+bool isPermitted(const URL& url, const std::string& schemes) {
+    const std::string scheme = lowercased(url.scheme());
+    if (scheme.empty() || !url.host().has_value()) return false;
+    for (std::size_t at = 0; at <= schemes.size();) {
+        const std::size_t end = std::min(schemes.find(',', at), schemes.size());
+        if (schemes.compare(at, end - at, scheme) == 0 && end - at == scheme.size()) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 // What the libcurl callbacks see of the running transfer.
 struct Progress {
     const std::atomic<bool>* cancelled;
+    std::atomic<std::int64_t>* received;
+    std::atomic<std::int64_t>* expected;
     std::size_t limit;
     std::chrono::milliseconds idleLimit;
     std::string body;
@@ -87,9 +111,11 @@ size_t onHeader(char* bytes, size_t size, size_t count, void* context) {
     return n;
 }
 
-int onProgress(void* context, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+int onProgress(void* context, curl_off_t downTotal, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* progress = static_cast<Progress*>(context);
     if (progress->cancelled->load()) return 1;
+    progress->received->store(static_cast<std::int64_t>(progress->body.size()));
+    if (downTotal > 0) progress->expected->store(downTotal);
     const auto now = Clock::now();
     if (down != progress->lastDown || up != progress->lastUp) {
         progress->lastDown = down;
@@ -194,7 +220,10 @@ void URLSessionDataTask::perform() {
 
 URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     const URL& url = request_.url;
-    if (!isHTTP(url)) return {std::nullopt, nullptr, urlError(NSURLErrorUnsupportedURL, "unsupported URL", url)};
+    const std::string schemes = permittedSchemes(configuration_.allowedSchemes);
+    if (!isPermitted(url, schemes)) {
+        return {std::nullopt, nullptr, urlError(NSURLErrorUnsupportedURL, "unsupported URL", url)};
+    }
 
     initializeCurlOnce();
     CURL* curl = curl_easy_init();
@@ -204,15 +233,21 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     curl_slist* headerList = nullptr;
 
     const double idle = std::min(request_.timeoutInterval, configuration_.timeoutIntervalForRequest);
-    Progress progress{&cancelled_, request_.maximumResponseSize.value_or(configuration_.maximumResponseSize),
+    Progress progress{&cancelled_, &received_, &expected_,
+                      request_.maximumResponseSize.value_or(configuration_.maximumResponseSize),
                       std::chrono::milliseconds(milliseconds(idle)), {}, false, false, 0, 0, Clock::now(), {}};
     char detail[CURL_ERROR_SIZE] = {};
     const std::string address = url.absoluteString();
     const std::string agent = userAgent();
 
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str());
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
+    if (!configuration_.trustedCertificatesFile.empty()) {
+        // Only these authorities: the system's folder of certificates is left out too.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.trustedCertificatesFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -257,6 +292,7 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
             if (auto parsed = URL::string(effective)) finalURL = *parsed;
         }
         outcome.response = std::make_shared<const HTTPURLResponse>(finalURL, status, std::move(progress.headers));
+        received_.store(static_cast<std::int64_t>(progress.body.size()));
         outcome.data = Data(progress.body.data(), progress.body.size());
     } else {
         outcome.error = errorFor(code, progress, url, detail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,11 @@ public:
     State state() const;
     const URLRequest& originalRequest() const { return request_; }
 
+    // Body bytes received so far, and the length the server announced (-1 while unknown);
+    // readable from any thread while the transfer runs, for a progress display.
+    std::int64_t countOfBytesReceived() const { return received_.load(); }
+    std::int64_t countOfBytesExpectedToReceive() const { return expected_.load(); }
+
 private:
     struct Outcome;
     void perform();
@@ -48,6 +54,8 @@ private:
     CompletionHandler handler_;  // emptied when it is handed over
     State state_ = State::suspended;
     std::atomic<bool> cancelled_{false};
+    std::atomic<std::int64_t> received_{0};
+    std::atomic<std::int64_t> expected_{-1};
 };
 
 }  // namespace sys

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,43 @@
 
 namespace corvale::test {
 
+// What the bytes of a connection pass through: nothing (plain HTTP), or TLS (see
+// LoopbackTLS.h). A stream reads and writes like recv and send on a blocking socket.
+class LoopbackTransport {
+public:
+    class Stream {
+    public:
+        virtual ~Stream() = default;
+        virtual ssize_t read(char* buffer, std::size_t size) = 0;
+        virtual ssize_t write(const char* bytes, std::size_t size) = 0;
+        // Bytes read from the socket already and not yet handed out.
+        virtual bool hasBufferedBytes() const { return false; }
+    };
+    virtual ~LoopbackTransport() = default;
+    virtual std::string scheme() const = 0;
+    // The stream of an accepted socket; null when the connection could not be set up.
+    virtual std::unique_ptr<Stream> accept(int fd) = 0;
+};
+
+// Bytes straight to the socket.
+class PlainTransport : public LoopbackTransport {
+public:
+    std::string scheme() const override { return "http"; }
+    std::unique_ptr<Stream> accept(int fd) override { return std::make_unique<Socket>(fd); }
+
+private:
+    struct Socket : Stream {
+        explicit Socket(int fd) : fd(fd) {}
+        ssize_t read(char* buffer, std::size_t size) override { return ::recv(fd, buffer, size, 0); }
+        ssize_t write(const char* bytes, std::size_t size) override { return ::send(fd, bytes, size, MSG_NOSIGNAL); }
+        int fd;
+    };
+};
+
 // A tiny HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests of code that fetches
 // URLs: it never leaves loopback. Each connection gets its own thread and one answer, made by
-// the handler; the destructor releases even connections told to hang.
+// the handler; the destructor releases even connections told to hang. With a TLS transport
+// it serves HTTPS.
 class LoopbackHTTPServer {
 public:
     struct Request {
@@ -41,7 +76,9 @@ public:
     };
     using Handler = std::function<Response(const Request&)>;
 
-    explicit LoopbackHTTPServer(Handler handler) : handler_(std::move(handler)) {
+    explicit LoopbackHTTPServer(Handler handler,
+                                std::shared_ptr<LoopbackTransport> transport = std::make_shared<PlainTransport>())
+        : handler_(std::move(handler)), transport_(std::move(transport)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -76,7 +113,7 @@ public:
 
     int port() const { return port_; }
     std::string url(const std::string& path = "/") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return transport_->scheme() + "://127.0.0.1:" + std::to_string(port_) + path;
     }
     int requestCount() const { return requests_.load(); }
 
@@ -115,11 +152,15 @@ private:
     }
 
     void serve(int client) {
+        if (!waitReadable(client)) return;
+        auto stream = transport_->accept(client);
+        if (!stream) return;
+        auto readable = [&] { return stream->hasBufferedBytes() || waitReadable(client); };
         std::string head;
         char buffer[4096];
         while (head.find("\r\n\r\n") == std::string::npos) {
-            if (!waitReadable(client)) return;
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (!readable()) return;
+            const ssize_t n = stream->read(buffer, sizeof buffer);
             if (n <= 0) return;
             head.append(buffer, static_cast<std::size_t>(n));
         }
@@ -128,7 +169,7 @@ private:
         if (response.closeWithoutAnswer) return;
         if (response.hang) {
             // Until the client gives up or the server stops.
-            while (waitReadable(client) && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+            while (readable() && stream->read(buffer, sizeof buffer) > 0) {
             }
             return;
         }
@@ -138,16 +179,16 @@ private:
             out += "Content-Length: " + std::to_string(response.body.size() + response.streamBytes) + "\r\n";
         }
         out += "\r\n" + response.body;
-        if (!sendAll(client, out)) return;
+        if (!sendAll(*stream, out)) return;
         const std::string chunk(64 * 1024, 'x');
         for (std::size_t sent = 0; sent < response.streamBytes; sent += chunk.size()) {
-            if (!sendAll(client, chunk.substr(0, std::min(chunk.size(), response.streamBytes - sent)))) return;
+            if (!sendAll(*stream, chunk.substr(0, std::min(chunk.size(), response.streamBytes - sent)))) return;
         }
     }
 
-    static bool sendAll(int fd, const std::string& bytes) {
+    static bool sendAll(LoopbackTransport::Stream& stream, const std::string& bytes) {
         for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            const ssize_t n = stream.write(bytes.data() + at, bytes.size() - at);
             if (n <= 0) return false;
             at += static_cast<std::size_t>(n);
         }
@@ -176,6 +217,7 @@ private:
     }
 
     Handler handler_;
+    std::shared_ptr<LoopbackTransport> transport_;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     int port_ = 0;

@@ -2,12 +2,14 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
 #include <map>
 
 #include "System/AppKit/EditableTextView.h"
 #include "System/AppKit/NSButton.h"
+#include "System/AppKit/NSProgressIndicator.h"
 #include "System/AppKit/Qt/QtGeometry.h"
 
 namespace sys {
@@ -29,8 +31,12 @@ QWidget* makeWidget(NSView& view, QWidget* parent) {
     if (view.isKindOfClass("NSButton")) {
         auto* button = new QPushButton(parent);
         button->setText(QString::fromStdString(static_cast<NSButton&>(view).title()));
+        // The model decides what a click does; the peer goes before its view does.
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [&view] { static_cast<NSButton&>(view).performClick(); });
         return button;
     }
+    if (view.isKindOfClass("NSProgressIndicator")) return new QProgressBar(parent);
     return new QWidget(parent);
 }
 
@@ -111,6 +117,21 @@ void QtViewPeer::setText(const std::string& text) {
         if (edit->toPlainText().toStdString() != text) edit->setPlainText(QString::fromStdString(text));
     }
     applyingText_ = false;
+}
+
+void QtViewPeer::valueChanged() {
+    auto* bar = qobject_cast<QProgressBar*>(widget_);
+    if (const auto* indicator = dynamic_cast<const NSProgressIndicator*>(&view_); bar && indicator) {
+        // Steps fine enough for any bar on a screen; an empty range makes Qt's busy bar.
+        constexpr int steps = 10000;
+        bar->setRange(0, indicator->isIndeterminate() ? 0 : steps);
+        bar->setValue(indicator->isIndeterminate() ? 0 : static_cast<int>(indicator->fraction() * steps));
+    }
+    auto* button = qobject_cast<QPushButton*>(widget_);
+    if (const auto* model = dynamic_cast<const NSButton*>(&view_); button && model) {
+        button->setText(QString::fromStdString(model->title()));
+        button->setEnabled(model->isEnabled());
+    }
 }
 
 void QtViewPeer::setEditable(bool editable) {

@@ -34,6 +34,7 @@ public:
     void setHidden(bool hidden) override;
     void setText(const std::string& text) override;
     void setEditable(bool editable) override;
+    void valueChanged() override;
     bool performEditAction(const std::string& action) override;
     void focus() override;
 

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Foundation/URLError.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestCertificateAuthority.h"
 
 using corvale::test::LoopbackHTTPServer;
 using sys::URL;
@@ -129,6 +132,70 @@ TEST(URLSession, RedirectsAreFollowedOnlyToHTTP) {
     ASSERT_TRUE(escaped.wait());
     EXPECT_EQ(escaped.errorCode(), sys::NSURLErrorUnsupportedURL);
     EXPECT_FALSE(escaped.data_.has_value());
+}
+
+TEST(URLSession, ASessionKeptToHTTPSRefusesPlainHTTPAndRedirectsToIt) {
+    corvale::test::TestCertificateAuthority authority;
+    const auto trusted =
+        std::filesystem::temp_directory_path() / ("corvale-authority-" + std::to_string(::getpid()) + ".pem");
+    authority.writeCertificate(trusted);
+    LoopbackHTTPServer plain([](const LoopbackHTTPServer::Request&) { return Response{.body = "plain"}; });
+    LoopbackHTTPServer secure([&](const LoopbackHTTPServer::Request& request) {
+        if (request.target == "/down") return Response{.status = 302, .headers = {{"Location", plain.url("/")}}};
+        return Response{.body = "secure"};
+    }, authority.serverTransport());
+    sys::URLSessionConfiguration configuration;
+    configuration.allowedSchemes = {"https"};
+    configuration.trustedCertificatesFile = trusted.string();
+    URLSession session(configuration);
+
+    struct Case {
+        const char* label;
+        std::string address;
+        long error;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"HTTPS with the trusted authority", secure.url("/"), 0, "secure"},
+        {"plain HTTP", plain.url("/"), sys::NSURLErrorUnsupportedURL, nullptr},
+        {"a redirect to plain HTTP", secure.url("/down"), sys::NSURLErrorUnsupportedURL, nullptr},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome;
+        session.dataTask(url(c.address), outcome.handler())->resume();
+        ASSERT_TRUE(outcome.wait()) << c.label;
+        EXPECT_EQ(outcome.errorCode(), c.error) << c.label;
+        if (c.body) {
+            EXPECT_EQ(outcome.body(), c.body) << c.label;
+        }
+    }
+    EXPECT_EQ(plain.requestCount(), 0);
+
+    // Another authority's server is refused, and so is ours without the setting.
+    corvale::test::TestCertificateAuthority stranger("Stranger");
+    LoopbackHTTPServer unknown([](const LoopbackHTTPServer::Request&) { return Response{}; },
+                               stranger.serverTransport());
+    for (auto* target : {&unknown, &secure}) {
+        Outcome outcome;
+        (target == &unknown ? session : URLSession::shared())
+            .dataTask(url(target->url("/")), outcome.handler())
+            ->resume();
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_EQ(outcome.errorCode(), sys::NSURLErrorSecureConnectionFailed);
+    }
+    std::filesystem::remove(trusted);
+}
+
+TEST(URLSession, ATaskCountsTheBytesItReceived) {
+    LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return Response{.streamBytes = 300000}; });
+    Outcome outcome;
+    auto task = URLSession::shared().dataTask(url(server.url("/")), outcome.handler());
+    EXPECT_EQ(task->countOfBytesReceived(), 0);
+    EXPECT_EQ(task->countOfBytesExpectedToReceive(), -1);
+    task->resume();
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_EQ(task->countOfBytesReceived(), 300000);
+    EXPECT_EQ(task->countOfBytesExpectedToReceive(), 300000);
 }
 
 TEST(URLSession, FailuresComeAsURLErrorsWithoutData) {

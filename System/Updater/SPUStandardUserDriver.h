@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "System/Foundation/Bundle.h"
+#include "System/Updater/SPUStandardUserDriverDelegate.h"
+#include "System/Updater/SPUUserDriver.h"
+#include "System/Updater/SUStatusController.h"
+
+namespace sys {
+
+// The updater's own windows, on the desktop layer: alerts (asked through the platform
+// integration's responder, so a test scripts them) and a progress window for the download.
+//  - update found: "A new version of <name> is available!", both versions, the release
+//    notes as plain text, and "Install Update", "Skip This Version" (not for a critical
+//    update) and "Remind Me Later";
+//  - up to date: "You’re up to date!";
+//  - an error: "Update Error!" with what went wrong;
+//  - the download: a window with the status, a progress bar and "Cancel".
+class SPUStandardUserDriver : public SPUUserDriver {
+public:
+    // The alerts' buttons, in order: the first answers 1000, the second 1001, the third 1002.
+    static constexpr const char* installButton = "Install Update";
+    static constexpr const char* skipButton = "Skip This Version";
+    static constexpr const char* remindButton = "Remind Me Later";
+    static constexpr const char* cancelButton = "Cancel";
+
+    SPUStandardUserDriver(const Bundle& hostBundle, std::weak_ptr<SPUStandardUserDriverDelegate> delegate);
+    ~SPUStandardUserDriver() override;
+
+    void showUpdateFound(const SUAppcastItem& item, const SPUUserUpdateState& state,
+                         std::function<void(SPUUserUpdateChoice)> reply) override;
+    void showUpdateNotFound(std::function<void()> acknowledgement) override;
+    void showUpdaterError(const Error& error, std::function<void()> acknowledgement) override;
+    void showDownloadInitiated(std::function<void()> cancellation) override;
+    void showDownloadDidReceiveExpectedContentLength(std::uint64_t expectedContentLength) override;
+    void showDownloadDidReceiveData(std::uint64_t length) override;
+    void showDownloadDidStartExtractingUpdate() override;
+    void showInstallingUpdate() override;
+    void dismissUpdateInstallation() override;
+
+    // The progress window while it shows; null otherwise.
+    SUStatusController* statusController() const { return status_.get(); }
+
+private:
+    long runAlert(class NSAlert& alert);
+    void updateDownloadStatus();
+
+    std::string name_;
+    std::string version_;
+    std::weak_ptr<SPUStandardUserDriverDelegate> delegate_;
+    std::unique_ptr<SUStatusController> status_;
+    std::uint64_t expected_ = 0;
+    std::uint64_t received_ = 0;
+};
+
+}  // namespace sys

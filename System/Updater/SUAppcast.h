@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "System/Updater/SUAppcastItem.h"
+
+namespace sys {
+
+// An appcast: an RSS 2.0 feed whose items carry the updater's elements, in its XML
+// namespace ("http://www.andymatuschak.org/xml-namespaces/sparkle") under whatever prefix
+// the feed binds to it. Read with pugixml; items without a version are left out. The parsed
+// document is kept and its items are made into values only when asked for, so choosing
+// among thousands of releases costs little more than parsing them. Copies share the
+// document, which is only read: safe from any thread.
+class SUAppcast {
+public:
+    static constexpr const char* sparkleNamespace = "http://www.andymatuschak.org/xml-namespaces/sparkle";
+    // The name this system's enclosures carry in their "os" attribute.
+    static constexpr const char* thisOperatingSystem = "linux";
+
+    // Throws sys::Error (SUSparkleErrorDomain, SUAppcastParseError) when the text is not
+    // XML or not an RSS feed with a channel.
+    static SUAppcast parse(std::string_view xml);
+
+    // Every item, in the feed's order; made at the first call.
+    const std::vector<SUAppcastItem>& items() const;
+
+    // The release to offer a bundle of `hostVersion` on a system of `systemVersion`: the
+    // newest item, in the version order, that is newer than the host, in the default
+    // channel, for this operating system, whose minimum system version (when given) the
+    // system meets, and that has an enclosure to download. The first of equal versions.
+    std::optional<SUAppcastItem> bestItem(std::string_view hostVersion, std::string_view systemVersion) const;
+
+    struct Document;
+
+private:
+    std::shared_ptr<Document> document_;
+};
+
+}  // namespace sys

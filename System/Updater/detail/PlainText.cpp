@@ -1,0 +1,148 @@
+#include "System/Updater/detail/PlainText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+
+#include "System/Foundation/StringEncoding.h"
+
+namespace sys::detail {
+
+namespace {
+
+std::string lowercased(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The character reference at `text` (after the "&"), decoded into `out`; the number of
+// bytes it took, or 0 when it is none we know (the "&" then stands for itself).
+std::size_t decodeReference(std::string_view text, std::string& out) {
+    const auto end = text.find(';');
+    if (end == std::string_view::npos || end == 0 || end > 10) return 0;
+    const std::string_view name = text.substr(0, end);
+    if (name[0] == '#') {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        std::uint32_t scalar = 0;
+        auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), scalar, hex ? 16 : 10);
+        if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size()) return 0;
+        if (scalar == 0 || !appendUTF8(out, scalar)) out += "\uFFFD";
+        return end + 1;
+    }
+    static constexpr std::pair<std::string_view, std::string_view> named[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
+        {"ndash", "\u2013"}, {"mdash", "\u2014"}, {"hellip", "\u2026"}, {"bull", "\u2022"},
+        {"lsquo", "\u2018"}, {"rsquo", "\u2019"}, {"ldquo", "\u201C"}, {"rdquo", "\u201D"}, {"copy", "\u00A9"},
+    };
+    for (const auto& [key, value] : named) {
+        if (name == key) {
+            out += value;
+            return end + 1;
+        }
+    }
+    return 0;
+}
+
+class Writer {
+public:
+    void text(char c) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            pendingBlank_ = !out_.empty() && out_.back() != '\n';
+            return;
+        }
+        flushBlank();
+        out_ += c;
+    }
+    void literal(std::string_view text) {
+        flushBlank();
+        out_ += text;
+    }
+    void lineBreak() {
+        pendingBlank_ = false;
+        out_ += '\n';
+    }
+    // What follows starts a line of its own.
+    void newLine() {
+        pendingBlank_ = false;
+        if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+    }
+    // A paragraph starts or ends: one empty line before what follows.
+    void paragraph() {
+        newLine();
+        if (!out_.empty() && (out_.size() < 2 || out_[out_.size() - 2] != '\n')) out_ += '\n';
+    }
+    std::string finish() {
+        while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+        return std::move(out_);
+    }
+
+private:
+    void flushBlank() {
+        if (pendingBlank_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+        pendingBlank_ = false;
+    }
+
+    std::string out_;
+    bool pendingBlank_ = false;
+};
+
+}  // namespace
+
+std::string plainTextOfHTML(std::string_view html) {
+    Writer writer;
+    std::size_t at = 0;
+    while (at < html.size()) {
+        const char c = html[at];
+        if (c == '&') {
+            std::string decoded;
+            if (const std::size_t used = decodeReference(html.substr(at + 1), decoded)) {
+                writer.literal(decoded);
+                at += used + 1;
+                continue;
+            }
+            writer.text(c);
+            ++at;
+            continue;
+        }
+        if (c != '<') {
+            writer.text(c);
+            ++at;
+            continue;
+        }
+        if (html.substr(at, 4) == "<!--") {
+            const auto close = html.find("-->", at + 4);
+            at = close == std::string_view::npos ? html.size() : close + 3;
+            continue;
+        }
+        const auto close = html.find('>', at);
+        if (close == std::string_view::npos) break;
+        std::string_view tag = html.substr(at + 1, close - at - 1);
+        at = close + 1;
+        const bool ending = tag.starts_with('/');
+        if (ending) tag.remove_prefix(1);
+        std::size_t nameEnd = 0;
+        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
+        const std::string name = lowercased(tag.substr(0, nameEnd));
+        if (!ending && (name == "script" || name == "style")) {
+            const auto stop = lowercased(html.substr(at)).find("</" + name);
+            at = stop == std::string::npos ? html.size() : at + stop;
+            continue;
+        }
+        if (name == "br") {
+            writer.lineBreak();
+        } else if (name == "li" && !ending) {
+            writer.newLine();
+            writer.literal("\u2022 ");
+        } else if (name == "li" || name == "div" || name == "tr") {
+            writer.newLine();
+        } else if (name == "p" || name == "ul" || name == "ol" || name == "blockquote" || name == "pre" ||
+                   name == "hr" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+            writer.paragraph();
+        }
+    }
+    return writer.finish();
+}
+
+}  // namespace sys::detail

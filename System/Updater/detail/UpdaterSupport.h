@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "System/Foundation/Bundle.h"
+#include "System/Foundation/Error.h"
+
+namespace sys::detail {
+
+// An error of the updater's domain with what went wrong in words a person can act on, and
+// the description of what caused it, when something did.
+Error updaterError(long code, const std::string& description, const ErrorPtr& underlying = nullptr);
+
+// A text of the bundle's Info.plist; empty when missing or not a text.
+std::string infoString(const Bundle& bundle, const std::string& key);
+
+}  // namespace sys::detail

@@ -1,0 +1,31 @@
+#include "System/Updater/detail/PlainText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlainText, ReleaseNotesReadAsPlainText) {
+    struct Case {
+        const char* label;
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"plain text stays", "Faster exports.", "Faster exports."},
+        {"tags go, blanks fold", "<p>Faster   <b>exports</b>\n and more.</p>", "Faster exports and more."},
+        {"paragraphs keep an empty line", "<h2>New</h2><p>One</p><p>Two</p>", "New\n\nOne\n\nTwo"},
+        {"list items with bullets", "<ul><li>One</li><li>Two</li></ul>", "\u2022 One\n\u2022 Two"},
+        {"a paragraph then a list", "<p>Changes:</p><ul><li>A</li></ul>", "Changes:\n\n\u2022 A"},
+        {"line breaks", "one<br>two<br/>three", "one\ntwo\nthree"},
+        {"references", "&lt;b&gt; &amp; &quot;x&quot; &#233;&#x20AC; &hellip;", "<b> & \"x\" \u00e9\u20ac \u2026"},
+        {"unknown or broken references stay", "AT&T &bogus; &#xZZ;", "AT&T &bogus; &#xZZ;"},
+        {"a reference to nothing", "&#0;&#xD800;", "\uFFFD\uFFFD"},
+        {"scripts, styles and comments vanish",
+         "<style>p{color:red}</style><script>alert('x')</script><!-- note -->Text", "Text"},
+        {"tags in capitals", "<P>One<BR>Two</P>", "One\nTwo"},
+        {"an unclosed tag ends the text", "Text <b", "Text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sys::detail::plainTextOfHTML(c.html), c.text) << c.label;
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "System/Updater/SUAppcast.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "System/Foundation/Error.h"
+#include "System/Updater/SUErrors.h"
+
+using sys::SUAppcast;
+using sys::SUAppcastItem;
+
+namespace {
+
+const std::string sparkleURI = SUAppcast::sparkleNamespace;
+
+std::string feed(const std::string& items, const std::string& prefix = "sparkle") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\" xmlns:" + prefix + "=\"" + sparkleURI +
+           "\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel><title>Lumeno</title>" + items +
+           "</channel></rss>";
+}
+
+// An item whose version is an element, `extra` inside it, an enclosure with `enclosure`
+// attributes.
+std::string item(const std::string& version, const std::string& extra = "", const std::string& enclosure = "",
+                 const std::string& p = "sparkle") {
+    return "<item><title>Version " + version + "</title><" + p + ":version>" + version + "</" + p + ":version>" +
+           extra + "<enclosure url=\"https://example.invalid/Lumeno-" + version +
+           ".tar.gz\" length=\"100\" type=\"application/octet-stream\" " + enclosure + "/></item>";
+}
+
+std::vector<std::string> versions(const SUAppcast& appcast) {
+    std::vector<std::string> out;
+    for (const auto& i : appcast.items()) out.push_back(i.versionString);
+    return out;
+}
+
+TEST(SUAppcast, ReadsEveryFieldOfAnItem) {
+    const auto appcast = SUAppcast::parse(feed(R"(
+        <item>
+          <title>Lumeno 2.0</title>
+          <pubDate>Sat, 26 Jul 2025 10:00:00 +0000</pubDate>
+          <sparkle:version> 200 </sparkle:version>
+          <sparkle:shortVersionString>2.0</sparkle:shortVersionString>
+          <sparkle:minimumSystemVersion>5.10</sparkle:minimumSystemVersion>
+          <sparkle:releaseNotesLink>https://example.invalid/notes/2.0.html</sparkle:releaseNotesLink>
+          <sparkle:criticalUpdate sparkle:version="150"/>
+          <description><![CDATA[<h2>New</h2><ul><li>Faster</li></ul>]]></description>
+          <enclosure url="https://example.invalid/Lumeno-2.0.tar.xz" length="123456" type="application/x-xz"
+                     sparkle:edSignature="c2lnbmF0dXJl" sparkle:os="linux"/>
+        </item>)"));
+    ASSERT_EQ(appcast.items().size(), 1u);
+    const SUAppcastItem& i = appcast.items()[0];
+    EXPECT_EQ(i.title, "Lumeno 2.0");
+    EXPECT_EQ(i.dateString, "Sat, 26 Jul 2025 10:00:00 +0000");
+    EXPECT_EQ(i.versionString, "200");
+    EXPECT_EQ(i.displayVersionString, "2.0");
+    EXPECT_EQ(i.minimumSystemVersion, "5.10");
+    EXPECT_EQ(i.releaseNotesURL, "https://example.invalid/notes/2.0.html");
+    EXPECT_EQ(i.itemDescription, "<h2>New</h2><ul><li>Faster</li></ul>");
+    EXPECT_EQ(i.fileURL, "https://example.invalid/Lumeno-2.0.tar.xz");
+    EXPECT_EQ(i.contentLength, 123456u);
+    EXPECT_EQ(i.type, "application/x-xz");
+    EXPECT_EQ(i.edSignature, "c2lnbmF0dXJl");
+    EXPECT_EQ(i.os, "linux");
+    EXPECT_TRUE(i.criticalUpdate);
+    EXPECT_TRUE(i.isCriticalUpdate("100"));
+    EXPECT_FALSE(i.isCriticalUpdate("150"));  // critical only below its version
+}
+
+TEST(SUAppcast, VersionsMayBeEnclosureAttributesAndElementsWin) {
+    const auto appcast = SUAppcast::parse(feed(
+        R"(<item><enclosure url="https://e.invalid/a" length="1" sparkle:version="7" sparkle:shortVersionString="0.7"/></item>
+           <item><sparkle:version>9</sparkle:version>
+                 <enclosure url="https://e.invalid/b" length="1" sparkle:version="8" sparkle:shortVersionString="0.8"/></item>
+           <item><title>no version anywhere</title><enclosure url="https://e.invalid/c" length="1"/></item>)"));
+    ASSERT_EQ(versions(appcast), (std::vector<std::string>{"7", "9"}));
+    EXPECT_EQ(appcast.items()[0].displayVersion(), "0.7");
+    EXPECT_EQ(appcast.items()[1].displayVersionString, "0.8");
+}
+
+TEST(SUAppcast, TheNamespaceCountsNotThePrefix) {
+    struct Case {
+        const char* label;
+        std::string xml;
+        std::vector<std::string> versions;
+    };
+    const Case cases[] = {
+        {"the usual prefix", feed(item("2")), {"2"}},
+        {"another prefix", feed(item("2", "", "", "su"), "su"), {"2"}},
+        {"bound on the item itself",
+         feed("<item xmlns:u=\"" + sparkleURI +
+              "\"><u:version>3</u:version><enclosure url=\"https://e.invalid/x\"/></item>"),
+         {"3"}},
+        {"the usual prefix bound to another namespace",
+         "<rss xmlns:sparkle=\"http://example.invalid/other\"><channel>" + item("2") + "</channel></rss>",
+         {}},
+        {"no binding at all", "<rss><channel>" + item("2") + "</channel></rss>", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(versions(SUAppcast::parse(c.xml)), c.versions) << c.label;
+}
+
+TEST(SUAppcast, CriticalUpdateAsElementOrTag) {
+    const auto appcast = SUAppcast::parse(feed(item("2", "<sparkle:criticalUpdate/>") +
+                                               item("3", "<sparkle:tags><sparkle:criticalUpdate/></sparkle:tags>") +
+                                               item("4")));
+    ASSERT_EQ(appcast.items().size(), 3u);
+    EXPECT_TRUE(appcast.items()[0].isCriticalUpdate("1"));
+    EXPECT_TRUE(appcast.items()[1].isCriticalUpdate("1"));
+    EXPECT_FALSE(appcast.items()[2].isCriticalUpdate("1"));
+}
+
+TEST(SUAppcast, BestItemIsTheNewestThatFitsThisBundleAndSystem) {
+    struct Case {
+        const char* label;
+        std::string items;
+        const char* expected;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"nothing newer", item("1") + item("0.9"), nullptr},
+        {"the newest, wherever it stands", item("2") + item("4") + item("3"), "4"},
+        {"another channel is skipped", item("2") + item("5", "<sparkle:channel>beta</sparkle:channel>"), "2"},
+        {"another system is skipped", item("2") + item("5", "", "sparkle:os=\"windows\""), "2"},
+        {"this system by name", item("5", "", "sparkle:os=\"linux\""), "5"},
+        {"a system too old is skipped",
+         item("2") + item("5", "<sparkle:minimumSystemVersion>999.0</sparkle:minimumSystemVersion>"), "2"},
+        {"a system new enough", item("5", "<sparkle:minimumSystemVersion>2.6</sparkle:minimumSystemVersion>"), "5"},
+        {"an item without enclosure is skipped",
+         item("2") + "<item><sparkle:version>6</sparkle:version></item>", "2"},
+        {"of equal versions the first", item("3", "<title>first</title>") + item("3"), "3"},
+    };
+    for (const auto& c : cases) {
+        const auto best = SUAppcast::parse(feed(c.items)).bestItem("1", "6.1.0");
+        if (!c.expected) {
+            EXPECT_FALSE(best) << c.label;
+        } else {
+            ASSERT_TRUE(best) << c.label;
+            EXPECT_EQ(best->versionString, c.expected) << c.label;
+        }
+    }
+    // An item for another system is chosen when it also carries an enclosure for this one.
+    const auto both = SUAppcast::parse(feed(
+        "<item><sparkle:version>7</sparkle:version>"
+        "<enclosure url=\"https://e.invalid/mac\" length=\"1\" sparkle:os=\"macos\"/>"
+        "<enclosure url=\"https://e.invalid/linux\" length=\"2\" sparkle:os=\"linux\"/></item>"));
+    ASSERT_TRUE(both.bestItem("1", "6.1"));
+    EXPECT_EQ(both.bestItem("1", "6.1")->fileURL, "https://e.invalid/linux");
+}
+
+TEST(SUAppcast, WhatIsNoAppcastIsRefused) {
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"HTML", "<html><body><p>Not found</body></html>"},
+        {"JSON", "{\"items\": []}"},
+        {"cut short", feed(item("2")).substr(0, 120)},
+        {"XML of another kind", "<?xml version=\"1.0\"?><feed><entry/></feed>"},
+        {"RSS without a channel", "<rss version=\"2.0\"></rss>"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SUAppcast::parse(c.text);
+            ADD_FAILURE() << c.label << ": parsed";
+        } catch (const sys::Error& error) {
+            EXPECT_EQ(error.domain(), sys::SUSparkleErrorDomain) << c.label;
+            EXPECT_EQ(error.code(), sys::SUAppcastParseError) << c.label;
+        }
+    }
+}
+
+TEST(SUAppcast, TenThousandItems) {
+    std::string items;
+    for (int i = 0; i < 10000; ++i) items += item("1." + std::to_string(i == 4321 ? 99999 : i));
+    const auto appcast = SUAppcast::parse(feed(items));
+    EXPECT_EQ(appcast.items().size(), 10000u);
+    const auto best = appcast.bestItem("1.5", "6.1");
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->versionString, "1.99999");
+}
+
+}  // namespace
