@@ -1,5 +1,7 @@
 #include "System/AppKit/NSImage.h"
 
+#include <cstdio>
+
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageSource.h"
@@ -7,6 +9,10 @@
 namespace sys {
 
 NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)) {}
+
+NSImage::NSImage(NSSize size) : size_(size) {}
+
+std::shared_ptr<NSImage> NSImage::withSize(NSSize size) { return std::make_shared<NSImage>(size); }
 
 std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> source) {
     // A file that only starts like an image (cut short, damaged) is not one: it would put
@@ -34,17 +40,45 @@ std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {
 }
 
 NSSize NSImage::size() const {
+    if (!source_) return size_;
     return {static_cast<CGFloat>(pixelsWide()), static_cast<CGFloat>(pixelsHigh())};
 }
 
-std::uint32_t NSImage::pixelsWide() const { return source_->orientedPixelWidth(); }
-std::uint32_t NSImage::pixelsHigh() const { return source_->orientedPixelHeight(); }
+std::uint32_t NSImage::pixelsWide() const { return source_ ? source_->orientedPixelWidth() : 0; }
+std::uint32_t NSImage::pixelsHigh() const { return source_ ? source_->orientedPixelHeight() : 0; }
 
-std::string NSImage::sourceType() const { return source_->typeIdentifier(); }
-ImageFormat NSImage::sourceFormat() const { return source_->format(); }
-Data NSImage::encodedData() const { return source_->data(); }
+std::string NSImage::sourceType() const { return source_ ? source_->typeIdentifier() : std::string(); }
+ImageFormat NSImage::sourceFormat() const { return source_ ? source_->format() : ImageFormat::png; }
+Data NSImage::encodedData() const { return source_ ? source_->data() : Data(); }
+
+std::shared_ptr<NSBitmapImageRep> NSImage::bitmapRepresentation() const {
+    // The source was checked when the image was made.
+    return source_ ? std::make_shared<NSBitmapImageRep>(source_) : nullptr;
+}
+
+std::optional<Data> NSImage::tiffRepresentation() const {
+    auto bitmap = bitmapRepresentation();
+    if (!bitmap) return std::nullopt;
+    return bitmap->tiffRepresentation(NSBitmapImageRep::TIFFCompression::lzw);
+}
+
+std::optional<Data> NSImage::TIFFRepresentation(NSBitmapImageRep::TIFFCompression compression, float /*factor*/) const {
+    // The factor serves JPEG-in-TIFF compression, which is not written here.
+    auto bitmap = bitmapRepresentation();
+    if (!bitmap) return std::nullopt;
+    return bitmap->tiffRepresentation(compression);
+}
+
+std::string NSImage::description() const {
+    const NSSize s = size();
+    char text[128];
+    std::snprintf(text, sizeof text, "<NSImage %p Size={%g, %g} Reps=%d>", static_cast<const void*>(this), s.width,
+                  s.height, source_ ? 1 : 0);
+    return text;
+}
 
 std::shared_ptr<const Data> NSImage::pngData() const {
+    if (!source_) return nullptr;
     // The original bytes when they are PNG already: nothing re-encoded, nothing lost.
     if (source_->format() == ImageFormat::png) return source_->sharedData();
     std::lock_guard lock(pngMutex_);
@@ -60,6 +94,7 @@ std::shared_ptr<const Data> NSImage::pngData() const {
 }
 
 std::optional<Data> NSImage::representation(ImageFormat format, double compressionFactor) const {
+    if (!source_) return std::nullopt;
     if (format == source_->format()) return source_->data();
     if (format == ImageFormat::png) {
         auto png = pngData();
@@ -76,6 +111,7 @@ std::optional<Data> NSImage::representation(ImageFormat format, double compressi
 }
 
 std::vector<std::string> NSImage::writableTypes() const {
+    if (!source_) return {};
     std::vector<std::string> types{typeIdentifier(ImageFormat::png)};
     if (source_->format() != ImageFormat::png) types.push_back(sourceType());
     return types;
@@ -88,6 +124,7 @@ std::shared_ptr<const PasteboardData> NSImage::original() const {
 }
 
 std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string& type) const {
+    if (!source_) return nullptr;
     if (type == sourceType()) return original();
     if (type != typeIdentifier(ImageFormat::png)) return nullptr;
     {
@@ -101,6 +138,7 @@ std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string&
 }
 
 std::optional<Data> NSImage::pasteboardPropertyList(const std::string& type) const {
+    if (!source_) return std::nullopt;
     if (type == typeIdentifier(ImageFormat::png)) {
         auto png = pngData();
         if (!png) return std::nullopt;

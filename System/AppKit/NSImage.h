@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "System/AppKit/NSBitmapImageRep.h"
 #include "System/AppKit/NSPasteboardWriting.h"
 #include "System/Foundation/Data.h"
 #include "System/Graphics/Geometry.h"
@@ -33,6 +34,20 @@ public:
     static std::shared_ptr<NSImage> fromData(const Data& data);
     // An image over an already opened source (checked here as above; null when it fails).
     static std::shared_ptr<NSImage> fromSource(std::shared_ptr<const ImageSource> source);
+    // An image of a size and no representation yet: it has nothing to encode.
+    static std::shared_ptr<NSImage> withSize(NSSize size);
+
+    // False for an image made with a size only.
+    bool hasRepresentation() const { return source_ != nullptr; }
+    // The bitmap behind the image; null when it has none.
+    std::shared_ptr<NSBitmapImageRep> bitmapRepresentation() const;
+    // The picture, upright, as TIFF: LZW-compressed, or as asked. nullopt when the image has
+    // no representation or cannot be encoded.
+    std::optional<Data> tiffRepresentation() const;
+    std::optional<Data> TIFFRepresentation(NSBitmapImageRep::TIFFCompression compression, float factor) const;
+
+    // "<NSImage 0x... Size={24, 16} Reps=1>"
+    std::string description() const;
 
     // Size in points: one point per pixel (72 dpi), as the picture is shown (orientation
     // applied).
@@ -40,11 +55,12 @@ public:
     std::uint32_t pixelsWide() const;
     std::uint32_t pixelsHigh() const;
 
-    // The content type of the original bytes ("public.png", "public.jpeg", ...).
+    // The content type of the original bytes (empty without a representation) ("public.png", "public.jpeg", ...).
     std::string sourceType() const;
     ImageFormat sourceFormat() const;
     // The original bytes, unchanged.
     Data encodedData() const;
+    // Only for an image with a representation.
     const ImageSource& source() const { return *source_; }
 
     // PNG bytes: the original bytes when the source is PNG, else one encode, kept for later
@@ -63,12 +79,14 @@ public:
 
     // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
+    explicit NSImage(NSSize size);
 
 private:
     // The original bytes, as the pasteboard takes them.
     std::shared_ptr<const PasteboardData> original() const;
 
     std::shared_ptr<const ImageSource> source_;
+    NSSize size_;  // of an image without a representation
     mutable std::mutex pngMutex_;
     mutable bool pngTried_ = false;
     mutable std::shared_ptr<const Data> png_;

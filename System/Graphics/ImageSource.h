@@ -30,6 +30,8 @@ struct ImageEncodeOptions {
     // (level 6, no filter), and smaller; flat pictures such as screenshots come out about
     // a third larger. A pasteboard's PNG is read once and thrown away: speed counts most.
     int pngCompressionLevel = 2;
+    // TIFF is written uncompressed unless LZW is asked for.
+    bool tiffLZW = false;
 };
 
 // An encoded image: its bytes, their format and the picture's size read from the header.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "System/Foundation/Data.h"
+#include "System/Graphics/ImageFormat.h"
+
+namespace sys {
+
+class ImageSource;
+struct ImageEncodeOptions;
+
+// A bitmap made from encoded bytes, and the encoders that write it in another format. The
+// picture stays encoded until a representation is asked for; it is checked whole, within the
+// image limits, when it is made. Immutable and safe to share between threads.
+class NSBitmapImageRep {
+public:
+    // The encoders' formats; those of ImageFormat this build cannot write give no data.
+    using FileType = ImageFormat;
+
+    enum class PropertyKey { compressionFactor };
+    using Properties = std::map<PropertyKey, double>;
+
+    // How a TIFF representation is compressed (the platform's values).
+    enum class TIFFCompression { none = 1, lzw = 5 };
+
+    // Null when the bytes are not a whole, undamaged image within the image limits.
+    static std::shared_ptr<NSBitmapImageRep> fromData(const Data& data);
+    static std::shared_ptr<NSBitmapImageRep> fromSource(std::shared_ptr<const ImageSource> source);
+
+    std::uint32_t pixelsWide() const;
+    std::uint32_t pixelsHigh() const;
+    const ImageSource& source() const { return *source_; }
+
+    // The picture, upright, encoded as `type`. The compression factor (0.0 smallest, 1.0
+    // best) is read by the lossy encoders. nullopt when the format cannot be written here or
+    // encoding fails (a picture past the decode budget among them).
+    std::optional<Data> representation(FileType type, const Properties& properties = {}) const;
+    // TIFF bytes, compressed as asked.
+    std::optional<Data> tiffRepresentation(TIFFCompression compression) const;
+
+    // The text form of a file type ("png", "jpeg", ...).
+    static const char* fileTypeName(FileType type);
+
+    // Public for make_shared; use the factories above, which check the source.
+    explicit NSBitmapImageRep(std::shared_ptr<const ImageSource> source);
+
+private:
+    std::optional<Data> encode(FileType type, const ImageEncodeOptions& options) const;
+
+    std::shared_ptr<const ImageSource> source_;
+};
+
+}  // namespace sys
