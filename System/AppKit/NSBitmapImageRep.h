@@ -4,8 +4,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "System/Foundation/Data.h"
+#include "System/Graphics/CGContext.h"
+#include "System/Graphics/CGImage.h"
+#include "System/Graphics/Geometry.h"
 #include "System/Graphics/ImageFormat.h"
 
 namespace sys {
@@ -31,9 +35,32 @@ public:
     static std::shared_ptr<NSBitmapImageRep> fromData(const Data& data);
     static std::shared_ptr<NSBitmapImageRep> fromSource(std::shared_ptr<const ImageSource> source);
 
+    // A bitmap of its own pixels, transparent, to draw into. 8 bits a sample, RGB with alpha
+    // (4 samples) or without (3), or grey (1); not planar; "NSCalibratedRGBColorSpace",
+    // "NSDeviceRGBColorSpace" or the grey ones. bytesPerRow and bitsPerPixel 0 are computed.
+    // Null for any other layout or a size past the image limits.
+    static std::shared_ptr<NSBitmapImageRep> withPlanes(long pixelsWide, long pixelsHigh, long bitsPerSample,
+                                                        long samplesPerPixel, bool hasAlpha, bool isPlanar,
+                                                        const std::string& colorSpaceName, long bytesPerRow,
+                                                        long bitsPerPixel);
+
     std::uint32_t pixelsWide() const;
     std::uint32_t pixelsHigh() const;
-    const ImageSource& source() const { return *source_; }
+    // Size in points: one point a pixel unless set.
+    CGSize size() const;
+    void setSize(CGSize size) { size_ = size; }
+    // Null for a bitmap of its own pixels.
+    const ImageSource* source() const { return source_.get(); }
+    std::shared_ptr<const ImageSource> sharedSource() const { return source_; }
+    // The pixels of a bitmap made with withPlanes(); null otherwise.
+    std::shared_ptr<CGContext> pixels() const { return pixels_; }
+    // The picture decoded (or copied from its own pixels); null when it cannot be.
+    std::shared_ptr<CGImage> cgImage() const;
+
+    // Draws the bitmap into the current graphics context; false when there is none or the
+    // picture cannot be decoded or resampled.
+    bool draw(const CGRect& in) const;
+    bool draw(const CGRect& in, const CGRect& from, int operation, CGFloat fraction) const;
 
     // The picture, upright, encoded as `type`. The compression factor (0.0 smallest, 1.0
     // best) is read by the lossy encoders. nullopt when the format cannot be written here or
@@ -47,11 +74,14 @@ public:
 
     // Public for make_shared; use the factories above, which check the source.
     explicit NSBitmapImageRep(std::shared_ptr<const ImageSource> source);
+    explicit NSBitmapImageRep(std::shared_ptr<CGContext> pixels);
 
 private:
     std::optional<Data> encode(FileType type, const ImageEncodeOptions& options) const;
 
     std::shared_ptr<const ImageSource> source_;
+    std::shared_ptr<CGContext> pixels_;
+    std::optional<CGSize> size_;
 };
 
 }  // namespace sys

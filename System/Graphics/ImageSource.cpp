@@ -318,3 +318,88 @@ void ImageSource::encode(ImageFormat target, const std::function<void(const std:
 }
 
 }  // namespace sys
+
+namespace sys {
+
+namespace {
+
+// Every picture a step makes is held whole: each must fit the decode budget.
+void checkSteps(std::uint64_t width, std::uint64_t height, const detail::PixelStep* steps, std::size_t count,
+                const ImageLimits& limits) {
+    auto check = [&](std::uint64_t w, std::uint64_t h) {
+        if (!limits.admits(w, h) || w * h * 4 > limits.decodeBudget)
+            throw ImageError(ImageError::tooLarge, "A picture of " + std::to_string(w) + " by " + std::to_string(h) +
+                                                       " pixels is larger than one image may be.");
+    };
+    check(width, height);
+    for (std::size_t i = 0; i < count; ++i)
+        if (steps[i].kind == detail::PixelStep::Kind::resize) check(steps[i].width, steps[i].height);
+}
+
+void renderWith(const detail::PixelInput& pixels, const detail::PixelStep* steps, std::size_t count,
+                detail::RowSink& rows) {
+    const auto& codec = detail::pixelCodec(pixels.name);
+    DecodeTurn turn;
+    try {
+        codec.render(pixels, steps, count, rows);
+    } catch (const detail::CodecFailure& failure) {
+        throw toImageError(failure);
+    }
+}
+
+}  // namespace
+
+void ImageSource::render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const {
+    validate();
+    checkSteps(orientedPixelWidth(), orientedPixelHeight(), steps, stepCount, limits_);
+    OpenInput input(*bytes_);
+    auto ownRows = row_->openRows ? row_->openRows(bytes_) : nullptr;
+    detail::PixelInput pixels;
+    pixels.name = row_->name;
+    pixels.loader = row_->vipsLoader;
+    pixels.encoded = input.input;
+    pixels.rows = ownRows.get();
+    pixels.orientation = orientation_;
+    renderWith(pixels, steps, stepCount, rows);
+}
+
+void ImageSource::render(const detail::RowSource& source, const detail::PixelStep* steps, std::size_t stepCount,
+                         detail::RowSink& rows, const ImageLimits& limits) {
+    checkSteps(source.width(), source.height(), steps, stepCount, limits);
+    detail::PixelInput pixels;
+    pixels.name = "bitmap";
+    pixels.rows = &source;
+    renderWith(pixels, steps, stepCount, rows);
+}
+
+Data ImageSource::encode(const detail::RowSource& source, ImageFormat target, const ImageEncodeOptions& options) {
+    const auto* row = detail::imageFormatRow(target);
+    if (!row) cannotWrite("image");
+    if (!row->canEncode()) cannotWrite(row->name);
+    encodes.fetch_add(1);
+    Data out;
+    const std::function<void(const std::uint8_t*, std::size_t)> append = [&](const std::uint8_t* bytes,
+                                                                             std::size_t count) { out.append(bytes, count); };
+    CallbackSink caller(append);
+    auto rowSink = row->openRowSink ? row->openRowSink(caller) : nullptr;
+    detail::PixelInput pixels;
+    pixels.name = "bitmap";
+    pixels.rows = &source;
+    detail::EncodeRequest request;
+    request.format = target;
+    request.name = row->name;
+    request.saver = row->vipsSaver;
+    request.rows = rowSink.get();
+    request.options = options;
+    const auto& codec = detail::pixelCodec(row->name);
+    try {
+        codec.encode(pixels, request, caller);
+    } catch (const detail::CodecFailure& failure) {
+        if (caller.failure) std::rethrow_exception(caller.failure);
+        throw toImageError(failure);
+    }
+    if (caller.failure) std::rethrow_exception(caller.failure);
+    return out;
+}
+
+}  // namespace sys

@@ -15,6 +15,9 @@
 namespace sys::detail {
 class EncodedBytes;
 struct ImageFormatRow;
+class RowSource;
+class RowSink;
+struct PixelStep;
 }  // namespace sys::detail
 
 namespace sys {
@@ -116,6 +119,16 @@ public:
     // of this call.
     void encode(ImageFormat format, const std::function<void(const std::uint8_t*, std::size_t)>& write,
                 const ImageEncodeOptions& options = {}) const;
+
+    // Decodes the picture upright, applies `steps` and hands its 8-bit RGB or RGBA rows to
+    // `rows`. Throws ImageError (tooLarge when the picture, or any step's result, held in
+    // memory would pass the decode budget).
+    void render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const;
+    // The same for a picture whose rows are in memory already (`name` names it in errors).
+    static void render(const detail::RowSource& source, const detail::PixelStep* steps, std::size_t stepCount,
+                       detail::RowSink& rows, const ImageLimits& limits = ImageLimits::current());
+    // Encodes rows in memory. Throws ImageError.
+    static Data encode(const detail::RowSource& source, ImageFormat format, const ImageEncodeOptions& options = {});
 
     // How many encodes this process has run (statistics for tests and benchmarks).
     static std::uint64_t encodeCount();
