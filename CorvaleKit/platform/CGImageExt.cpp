@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "System/Graphics/CGContext.h"
+#include "System/Graphics/CIFilter.h"
 
 namespace corvale {
 
@@ -44,5 +45,36 @@ std::shared_ptr<sys::CGImage> adjustForMonochrome(const std::shared_ptr<sys::CGI
     auto rgb = context->makeImage();
     return rgb ? rgb : image;
 }
+
+
+std::shared_ptr<sys::CIImage> masked(const sys::CGImage& image, const sys::CGImage& by) {
+    auto picture = sys::CIImage::fromCGImage(image);
+    auto mask = sys::CIImage::fromCGImage(by);
+    if (!picture || !mask) return nullptr;
+    std::shared_ptr<sys::CIImage> alpha, scaledMask;
+    if (auto toAlpha = sys::CIFilter::named("CIMaskToAlpha")) {
+        toAlpha->setValue(mask, "inputImage");
+        alpha = toAlpha->outputImage();
+    }
+    if (auto scale = sys::CIFilter::named("CILanczosScaleTransform")) {
+        scale->setValue(alpha, "inputImage");
+        scale->setValue(picture->extent().size.height / mask->extent().size.height, "inputScale");
+        scaledMask = scale->outputImage();
+    }
+    auto blend = sys::CIFilter::named("CIBlendWithAlphaMask");
+    blend->setValue(picture, "inputBackgroundImage");
+    blend->setValue(scaledMask, "inputMaskImage");
+    return blend->outputImage();
+}
+
+std::shared_ptr<sys::CIImage> rotateImageRight(const sys::CIImage& image, bool mirror) {
+    return mirror ? image.oriented(4)->oriented(6) : image.oriented(6);
+}
+
+std::shared_ptr<sys::CIImage> rotateImageLeft(const sys::CIImage& image, bool mirror) {
+    return mirror ? image.oriented(2)->oriented(8) : image.oriented(8);
+}
+
+std::shared_ptr<sys::CIImage> rotateImage180(const sys::CIImage& image) { return image.oriented(3); }
 
 }  // namespace corvale

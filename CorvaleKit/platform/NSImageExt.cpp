@@ -5,7 +5,10 @@
 #include <iostream>
 
 #include "CorvaleKit/foundation/URLExt.h"
+#include "CorvaleKit/platform/CGImageExt.h"
 #include "CorvaleKit/platform/NSImageExtensionError.h"
+#include "System/Graphics/CIContext.h"
+#include "System/Graphics/CIFilter.h"
 
 namespace corvale {
 
@@ -84,9 +87,6 @@ std::shared_ptr<sys::NSImage> rebuildImage(const std::shared_ptr<sys::NSImage>& 
     return rebuildImage(image, imageFileType(toURL), compressionFactor);
 }
 
-}  // namespace corvale
-
-namespace corvale {
 
 namespace {
 
@@ -239,6 +239,37 @@ std::shared_ptr<NSImage> cropSize(const NSImage& image, CGSize size) {
     const bool drawn = part->bitmap->draw(CGRect{{0, 0}, size}, part->from, static_cast<int>(NSCompositingOperation::copy), 1.0);
     result->unlockFocus();
     return drawn ? result : nullptr;
+}
+
+
+std::shared_ptr<sys::CIImage> asCIImage(const sys::NSImage& image) {
+    auto picture = image.cgImage();
+    return picture ? sys::CIImage::fromCGImage(*picture) : nullptr;
+}
+
+std::shared_ptr<sys::NSImage> invertedImage(const sys::NSImage& image) {
+    auto ci = asCIImage(image);
+    auto filter = sys::CIFilter::named("CIColorInvert");
+    if (!ci || !filter) return nullptr;
+    filter->setDefaults();
+    filter->setValue(ci, sys::kCIInputImageKey);
+    auto output = filter->outputImage();
+    if (!output) return nullptr;
+    auto picture = sys::CIContext::make()->createCGImage(*output, output->extent());
+    if (!picture) return nullptr;
+    return sys::NSImage::fromCGImage(picture, image.size());
+}
+
+std::shared_ptr<sys::NSImage> fromCIImage(const sys::CIImage& image) {
+    return sys::NSImage::fromCGImage(sys::CIContext::make()->createCGImage(image, image.extent()), image.extent().size);
+}
+
+std::shared_ptr<sys::NSImage> maskImage(const sys::NSImage& image, const sys::NSImage& withMask) {
+    auto mask = withMask.cgImage();
+    auto picture = image.cgImage();
+    auto result = mask && picture ? masked(*picture, *mask) : nullptr;
+    if (!result) return sys::NSImage::withSize({0, 0});
+    return fromCIImage(*result);
 }
 
 }  // namespace corvale

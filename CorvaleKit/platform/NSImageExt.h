@@ -7,6 +7,7 @@
 #include "System/AppKit/NSImage.h"
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
+#include "System/Graphics/CIImage.h"
 
 namespace corvale {
 
@@ -72,5 +73,16 @@ std::shared_ptr<sys::NSImage> crop(const sys::NSImage& image, sys::CGSize toSize
 // Exactly the centred part of the size, from the picture covering it (the label "size:" is
 // in the name: both take a size).
 std::shared_ptr<sys::NSImage> cropSize(const sys::NSImage& image, sys::CGSize size);
+
+// --- Core Image.
+
+// Null when the image has no picture.
+std::shared_ptr<sys::CIImage> asCIImage(const sys::NSImage& image);
+// The colours inverted (alpha kept), at the image's size; null when nothing is made.
+std::shared_ptr<sys::NSImage> invertedImage(const sys::NSImage& image);
+std::shared_ptr<sys::NSImage> fromCIImage(const sys::CIImage& image);
+// The image kept where the grey mask (scaled to the image's height) is white, cleared where
+// it is black. An image without a picture, or a mask without one, gives an empty image.
+std::shared_ptr<sys::NSImage> maskImage(const sys::NSImage& image, const sys::NSImage& withMask);
 
 }  // namespace corvale
