@@ -16,11 +16,13 @@ namespace {
 
 using sys::NSBitmapImageRep;
 
-// The shared chain: TIFF bytes, a bitmap made from them, its encoder.
-std::optional<sys::Data> encoded(const std::optional<sys::Data>& tiff, NSBitmapImageRep::FileType type,
+// The shared chain: the image's bitmap and its encoder. The platform goes through TIFF bytes
+// and a bitmap made from them; TIFF is lossless, so the bitmap is the image's own, without
+// writing and decoding a TIFF file twice the size of the picture (eight times slower for a
+// photograph). Every failure of the platform's chain still gives no data.
+std::optional<sys::Data> encoded(const sys::NSImage& image, NSBitmapImageRep::FileType type,
                                  const NSBitmapImageRep::Properties& properties) {
-    if (!tiff) return std::nullopt;
-    auto bitmap = NSBitmapImageRep::fromData(*tiff);
+    auto bitmap = image.bitmapRepresentation();
     if (!bitmap) return std::nullopt;
     return bitmap->representation(type, properties);
 }
@@ -41,12 +43,12 @@ void savePng(const std::optional<sys::Data>& png, const sys::URL& url) {
 }  // namespace
 
 std::optional<sys::Data> PNGRepresentation(const sys::NSImage& image) {
-    return encoded(image.tiffRepresentation(), sys::ImageFormat::png, {});
+    return encoded(image, sys::ImageFormat::png, {});
 }
 
 std::optional<sys::Data> PNGRepresentationV2(const sys::NSImage& image) {
-    return encoded(image.TIFFRepresentation(NSBitmapImageRep::TIFFCompression::none, 1.0f), sys::ImageFormat::png,
-                   {});
+    // The uncompressed TIFF step of the platform changes nothing in the pixels either.
+    return encoded(image, sys::ImageFormat::png, {});
 }
 
 void savePngTo(const sys::NSImage& image, const sys::URL& url) { savePng(PNGRepresentation(image), url); }
@@ -55,7 +57,7 @@ void savePngToV2(const sys::NSImage& image, const sys::URL& url) { savePng(PNGRe
 
 void writeImage(const sys::NSImage& image, const sys::URL& toURL, double compressionFactor) {
     const auto type = imageFileType(toURL);
-    auto bytes = encoded(image.tiffRepresentation(), type, compression(compressionFactor));
+    auto bytes = encoded(image, type, compression(compressionFactor));
     if (!bytes) {
         printFailure(image, "writeImage(toURL:compressionFactor:)", 185,
                      " No tiff rep found for image writing to " + toURL.absoluteString());
@@ -71,7 +73,7 @@ void writeImage(const sys::NSImage& image, const sys::URL& toURL, double compres
 std::shared_ptr<sys::NSImage> rebuildImage(const std::shared_ptr<sys::NSImage>& image,
                                            NSBitmapImageRep::FileType toType, double compressionFactor) {
     if (!image) return image;
-    auto bytes = encoded(image->tiffRepresentation(), toType, compression(compressionFactor));
+    auto bytes = encoded(*image, toType, compression(compressionFactor));
     if (!bytes) {
         printFailure(*image, "rebuildImage(toType:compressionFactor:)", 174,
                      std::string(" No tiff rep found for image writing to ") +
@@ -243,7 +245,10 @@ std::shared_ptr<NSImage> cropSize(const NSImage& image, CGSize size) {
 
 
 std::shared_ptr<sys::CIImage> asCIImage(const sys::NSImage& image) {
-    auto picture = image.cgImage();
+    auto bitmap = image.bitmapRepresentation();
+    if (!bitmap) return nullptr;
+    if (const auto* source = bitmap->source()) return sys::CIImage::fromSource(*source);
+    auto picture = bitmap->cgImage();
     return picture ? sys::CIImage::fromCGImage(*picture) : nullptr;
 }
 

@@ -81,6 +81,26 @@ std::array<std::uint8_t, 4> CGImage::pixel(std::size_t x, std::size_t y) const {
 std::vector<std::uint8_t> CGImage::straightRGBA() const {
     std::vector<std::uint8_t> out(width_ * height_ * 4);
     std::uint8_t* at = out.data();
+    const bool last = alphaInfo_ == CGImageAlphaInfo::premultipliedLast || alphaInfo_ == CGImageAlphaInfo::last ||
+                      alphaInfo_ == CGImageAlphaInfo::noneSkipLast;
+    if (bitsPerPixel_ == 32 && last) {
+        // The layout pictures are decoded to: rows copied, only translucent pixels worked on.
+        const bool skip = alphaInfo_ == CGImageAlphaInfo::noneSkipLast;
+        const bool premultiplied = alphaInfo_ == CGImageAlphaInfo::premultipliedLast;
+        for (std::size_t y = 0; y < height_; ++y) {
+            std::uint8_t* row = at + y * width_ * 4;
+            std::memcpy(row, bytes_->data() + y * bytesPerRow_, width_ * 4);
+            for (std::size_t x = 0; x < width_; ++x) {
+                std::uint8_t* p = row + x * 4;
+                if (skip) p[3] = 255;
+                else if (premultiplied && p[3] != 255) {
+                    const auto straight = pixel(x, y);
+                    std::memcpy(p, straight.data(), 4);
+                }
+            }
+        }
+        return out;
+    }
     for (std::size_t y = 0; y < height_; ++y)
         for (std::size_t x = 0; x < width_; ++x, at += 4) {
             const auto p = pixel(x, y);

@@ -23,7 +23,7 @@ std::shared_ptr<CIImage> stepped(const CIImage& image, const detail::PixelStep& 
     } catch (const Error&) {
         return nullptr;
     }
-    return CIImage::fromRGBA(sink.width(), sink.height(), sink.straightRGBA(), image.extent().origin);
+    return CIImage::fromRGBA(sink.width(), sink.height(), sink.takeStraightRGBA(), image.extent().origin);
 }
 
 std::uint8_t luminance(const std::uint8_t* p) {

@@ -26,6 +26,16 @@ std::shared_ptr<CIImage> CIImage::fromCGImage(const CGImage& image) {
                     image.straightRGBA());
 }
 
+std::shared_ptr<CIImage> CIImage::fromSource(const ImageSource& source) {
+    detail::PixelRowsSink sink;
+    try {
+        source.render(nullptr, 0, sink);
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return fromRGBA(sink.width(), sink.height(), sink.takeStraightRGBA());
+}
+
 std::shared_ptr<CIImage> CIImage::transformed(const CGAffineTransform& t) const {
     auto self = std::make_shared<CIImage>(*this);
     if (t.b != 0 || t.c != 0 || !(t.a > 0) || !(t.d > 0) || !std::isfinite(t.a) || !std::isfinite(t.d)) return self;
@@ -46,7 +56,7 @@ std::shared_ptr<CIImage> CIImage::transformed(const CGAffineTransform& t) const 
     } catch (const Error&) {
         return self;
     }
-    return std::make_shared<CIImage>(step.width, step.height, sink.straightRGBA(), origin);
+    return std::make_shared<CIImage>(step.width, step.height, sink.takeStraightRGBA(), origin);
 }
 
 std::shared_ptr<CIImage> CIImage::oriented(int orientation) const {

@@ -22,6 +22,10 @@ class CIImage {
 public:
     // Null when the picture is null or empty.
     static std::shared_ptr<CIImage> fromCGImage(const CGImage& image);
+    // The source's picture, upright, decoded straight into a CIImage (what going through a
+    // CGImage gives, without its premultiplied copy). Null when it cannot be decoded within
+    // the image limits.
+    static std::shared_ptr<CIImage> fromSource(const ImageSource& source);
     static std::shared_ptr<CIImage> fromRGBA(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
                                              CGPoint origin = {});
 

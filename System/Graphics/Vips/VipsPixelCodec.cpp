@@ -64,7 +64,8 @@ VipsKernel kernelOf(PixelStep::Kernel kernel) {
 // short or over is taken from the edge or cut.
 VImage resized(VImage image, const PixelStep& step) {
     // Straight alpha would bleed dark fringes from transparent pixels into opaque ones.
-    const bool alpha = image.has_alpha();
+    // An opaque picture (the usual photograph given as RGBA) needs no premultiplying.
+    const bool alpha = image.has_alpha() && image.extract_band(image.bands() - 1).min() < 255.0;
     if (alpha) image = image.premultiply();
     image = image.resize(step.x, VImage::option()->set("vscale", step.y)->set("kernel", kernelOf(step.kernel)));
     if (alpha) image = image.unpremultiply().cast(VIPS_FORMAT_UCHAR);
@@ -184,7 +185,9 @@ void VipsPixelCodec::render(const PixelInput& input, const PixelStep* steps, std
                 case PixelStep::Kind::invert: image = inverted(image); break;
             }
         }
-        writeRows(image, rows);
+        // Made in memory by libvips' worker threads, then handed over: pulling strips on
+        // this thread alone was several times slower.
+        writeRows(image.copy_memory(), rows);
     } catch (const vips::VError&) {
         throw CodecFailure{ImageError::corrupt, std::string("The ") + input.name + " image could not be drawn: " +
                                                      takeVipsError("its pixels do not decode") + "."};

@@ -45,7 +45,7 @@ bool PixelRowsSink::begin(std::uint32_t width, std::uint32_t height, int bands, 
     width_ = width;
     height_ = height;
     bands_ = bands;
-    rows_.assign(std::size_t{width} * height * static_cast<std::size_t>(bands), 0);
+    rows_.resize(std::size_t{width} * height * static_cast<std::size_t>(bands));
     return true;
 }
 
@@ -65,6 +65,11 @@ std::vector<std::uint8_t> PixelRowsSink::straightRGBA() const {
         out[j + 3] = 255;
     }
     return out;
+}
+
+std::vector<std::uint8_t> PixelRowsSink::takeStraightRGBA() {
+    if (bands_ == 4) return std::move(rows_);
+    return straightRGBA();
 }
 
 std::shared_ptr<CGImage> PixelRowsSink::image() const {

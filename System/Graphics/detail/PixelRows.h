@@ -54,6 +54,8 @@ public:
     std::shared_ptr<CGImage> image() const;
     // As straight RGBA, four bytes a pixel.
     std::vector<std::uint8_t> straightRGBA() const;
+    // The same, taking the rows collected (no copy when they are RGBA already).
+    std::vector<std::uint8_t> takeStraightRGBA();
 
 private:
     std::uint32_t width_ = 0, height_ = 0;
