@@ -18,6 +18,7 @@ struct ImageFormatRow;
 class RowSource;
 class RowSink;
 struct PixelStep;
+struct PixelInput;
 }  // namespace sys::detail
 
 namespace sys {
@@ -138,6 +139,8 @@ private:
     static std::shared_ptr<const ImageSource> open(std::shared_ptr<const detail::EncodedBytes> bytes,
                                                    const ImageLimits& limits);
     void checkBudget(bool encoding) const;
+    // Hands the picture's input for the codec to `use`, open for the length of the call.
+    void withPixels(const std::function<void(const detail::PixelInput&)>& use) const;
 
     std::shared_ptr<const detail::EncodedBytes> bytes_;
     ImageFormat format_ = ImageFormat::png;

@@ -129,19 +129,25 @@ TEST_F(NSImageExt, AnImageWithoutRepresentationGivesEachWritersFailure) {
 }
 
 TEST_F(NSImageExt, PicturesPastTheImageLimitsGiveTheFailureAnswers) {
-    auto image = fixtureImage("photo.jpg");
+    auto photo = fixtureImage("photo.jpg");
     ScopedLimits limits([] {
         sys::ImageLimits tight;
-        tight.maxPixels = 100;  // the 24 x 16 picture is past it
+        tight.maxPixels = 100;  // the 24 x 16 picture is past it, and so is any canvas drawn
         return tight;
     }());
-    EXPECT_FALSE(corvale::PNGRepresentation(*image));
-    EXPECT_THROW(corvale::savePngTo(*image, fileURL(home() / "big.png")), corvale::NSImageExtensionError);
+    // Such a picture is no image to begin with.
+    EXPECT_FALSE(sys::NSImage::contentsOf(sys::URL::fileURLWithPath(corvale::test::fixture("Graphics/photo.jpg").string())));
+    // A picture drawn larger than the limits has nothing drawn into it: every writer fails.
+    auto large = corvale::resizeImage(*photo, 200, 100);
+    ASSERT_TRUE(large);
+    EXPECT_FALSE(large->hasRepresentation());
+    EXPECT_FALSE(corvale::PNGRepresentation(*large));
+    EXPECT_THROW(corvale::savePngTo(*large, fileURL(home() / "big.png")), corvale::NSImageExtensionError);
     testing::internal::CaptureStdout();
-    corvale::writeImage(*image, fileURL(home() / "big.png"), 0.5);
+    corvale::writeImage(*large, fileURL(home() / "big.png"), 0.5);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Line: 185"), std::string::npos);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(corvale::rebuildImage(image, ImageFormat::png, 0.5), image);
+    EXPECT_EQ(corvale::rebuildImage(large, ImageFormat::png, 0.5), large);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Line: 174"), std::string::npos);
     EXPECT_FALSE(fs::exists(home() / "big.png"));
 }
