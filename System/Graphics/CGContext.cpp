@@ -86,20 +86,23 @@ void CGContext::put(std::size_t x, std::size_t row, const std::uint8_t* s) {
         return;
     }
     std::uint8_t* c = alphaFirst(alphaInfo_) ? p + 1 : p;
+    if (!premultiplied(alphaInfo_)) {
+        // No alpha kept: the result is opaque colour; the skipped byte is left as it is.
+        for (int i = 0; i < 3; ++i) {
+            const double value = blendMode_ == CGBlendMode::copy ? s[i] * sa : s[i] * sa + c[i] * (1 - sa);
+            c[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+        }
+        return;
+    }
+    // Stored premultiplied: source over is then a sum.
     std::uint8_t& a = alphaFirst(alphaInfo_) ? p[0] : p[3];
-    const bool hasAlpha = premultiplied(alphaInfo_);
-    // Work in premultiplied values: source over is then a sum.
-    const double da = hasAlpha ? a / 255.0 : 1.0;
-    double outA = blendMode_ == CGBlendMode::copy ? sa : sa + da * (1 - sa);
-    if (!hasAlpha) outA = 1.0;
+    const double da = a / 255.0;
+    const double outA = blendMode_ == CGBlendMode::copy ? sa : sa + da * (1 - sa);
     for (int i = 0; i < 3; ++i) {
-        const double dst = hasAlpha ? c[i] : c[i] * 1.0;  // premultiplied already when there is alpha
-        double value = blendMode_ == CGBlendMode::copy ? s[i] * sa : s[i] * sa + dst * (1 - sa);
-        if (!hasAlpha && blendMode_ == CGBlendMode::copy) value = s[i] * sa;
+        const double value = blendMode_ == CGBlendMode::copy ? s[i] * sa : s[i] * sa + c[i] * (1 - sa);
         c[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
     }
-    if (hasAlpha) a = static_cast<std::uint8_t>(std::lround(outA * 255.0));
-    else a = alphaInfo_ == CGImageAlphaInfo::noneSkipLast || alphaInfo_ == CGImageAlphaInfo::noneSkipFirst ? a : 255;
+    a = static_cast<std::uint8_t>(std::lround(outA * 255.0));
 }
 
 bool CGContext::draw(const CGImage& image, const CGRect& rect) {
