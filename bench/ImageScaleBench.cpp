@@ -56,6 +56,15 @@ void KitLanczosResize(benchmark::State& state) {
     }
 }
 
+// The same from an image already open and checked: the resize alone, with its decode.
+void KitLanczosResizeOpenImage(benchmark::State& state) {
+    auto image = sys::NSImage::contentsOf(sys::URL::fileURLWithPath(photo().string()));
+    for (auto _ : state) {
+        auto small = corvale::resize(corvale::asCIImage(*image), 1000, 750);
+        benchmark::DoNotOptimize(small->rgba().data());
+    }
+}
+
 void VipsResize(benchmark::State& state) {
     photo();
     for (auto _ : state) {
@@ -100,6 +109,7 @@ void VipsJPEGWrite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(KitLanczosResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KitLanczosResizeOpenImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsResize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(KitPNGWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsPNGWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

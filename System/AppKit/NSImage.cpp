@@ -30,8 +30,6 @@ NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(
 
 NSImage::NSImage(NSSize size) : size_(size) {}
 
-NSImage::NSImage(std::shared_ptr<const ImageSource> source, NSSize size) : source_(std::move(source)), size_(size) {}
-
 std::shared_ptr<NSImage> NSImage::withSize(NSSize size) { return std::make_shared<NSImage>(size); }
 
 std::shared_ptr<NSImage> NSImage::withSize(NSSize size, bool flipped, DrawingHandler handler) {

@@ -112,7 +112,6 @@ public:
     // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
     explicit NSImage(NSSize size);
-    NSImage(std::shared_ptr<const ImageSource> source, NSSize size);
 
 private:
     // The original bytes, as the pasteboard takes them.
