@@ -108,6 +108,39 @@ private:
     }
 };
 
+const detail::ImageFormatRow* writerOf(ImageFormat target) {
+    const auto* row = detail::imageFormatRow(target);
+    if (!row) cannotWrite("image");
+    if (!row->canEncode()) cannotWrite(row->name);
+    return row;
+}
+
+// Runs the encoder of `row` over the pixels, handing the bytes to `write`.
+void encodeWith(const detail::PixelInput& pixels, const detail::ImageFormatRow& row, bool keepsSixteenBits,
+                const std::function<void(const std::uint8_t*, std::size_t)>& write, const ImageEncodeOptions& options,
+                const detail::PixelCodec& codec) {
+    encodes.fetch_add(1);
+    CallbackSink caller(write);
+    detail::PngExifFilter pngFilter(caller);
+    detail::ByteSink& sink = row.format == ImageFormat::png ? static_cast<detail::ByteSink&>(pngFilter) : caller;
+    auto rowSink = row.openRowSink ? row.openRowSink(sink) : nullptr;
+    detail::EncodeRequest request;
+    request.format = row.format;
+    request.name = row.name;
+    request.saver = row.vipsSaver;
+    request.rows = rowSink.get();
+    request.keepsSixteenBits = keepsSixteenBits;
+    request.options = options;
+    try {
+        codec.encode(pixels, request, sink);
+    } catch (const detail::CodecFailure& failure) {
+        // The writer's own failure (a full disk) is the one to report.
+        if (caller.failure) std::rethrow_exception(caller.failure);
+        throw toImageError(failure);
+    }
+    if (caller.failure) std::rethrow_exception(caller.failure);
+}
+
 }  // namespace
 
 ImageSource::ImageSource() = default;
@@ -273,25 +306,22 @@ Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) 
 
 void ImageSource::encode(ImageFormat target, const std::function<void(const std::uint8_t*, std::size_t)>& write,
                          const ImageEncodeOptions& options) const {
-    const auto* row = detail::imageFormatRow(target);
-    if (!row) cannotWrite("image");
-    if (!row->canEncode()) cannotWrite(row->name);
+    const auto* row = writerOf(target);
     // Encoders run on libvips' worker threads, which may miss a decoder's error: damaged
     // data is caught first, once per source. (Holding the decoded picture to spare the
     // encoder a second decode was measured slower: filling tens of megabytes of fresh
     // memory costs more than decoding again while streaming.)
     validate();
     checkBudget(true);
-    encodes.fetch_add(1);
-
-    CallbackSink caller(write);
-    detail::PngExifFilter pngFilter(caller);
-    detail::ByteSink& sink = target == ImageFormat::png ? static_cast<detail::ByteSink&>(pngFilter) : caller;
-    auto rowSink = row->openRowSink ? row->openRowSink(sink) : nullptr;
-
     const auto& codec = detail::pixelCodec(row_->name);
     // Taken after validate() has given back its own turn.
     DecodeTurn turn;
+    withPixels([&](const detail::PixelInput& pixels) {
+        encodeWith(pixels, *row, row->keepsSixteenBits, write, options, codec);
+    });
+}
+
+void ImageSource::withPixels(const std::function<void(const detail::PixelInput&)>& use) const {
     OpenInput input(*bytes_);
     auto rows = row_->openRows ? row_->openRows(bytes_) : nullptr;
     detail::PixelInput pixels;
@@ -300,21 +330,65 @@ void ImageSource::encode(ImageFormat target, const std::function<void(const std:
     pixels.encoded = input.input;
     pixels.rows = rows.get();
     pixels.orientation = orientation_;
-    detail::EncodeRequest request;
-    request.format = target;
-    request.name = row->name;
-    request.saver = row->vipsSaver;
-    request.rows = rowSink.get();
-    request.keepsSixteenBits = row->keepsSixteenBits;
-    request.options = options;
+    use(pixels);
+}
+
+}  // namespace sys
+
+namespace sys {
+
+namespace {
+
+// Every picture a step makes is held whole: each must fit the decode budget.
+void checkSteps(std::uint64_t width, std::uint64_t height, const detail::PixelStep* steps, std::size_t count,
+                const ImageLimits& limits) {
+    auto check = [&](std::uint64_t w, std::uint64_t h) {
+        if (!limits.admits(w, h) || w * h * 4 > limits.decodeBudget)
+            throw ImageError(ImageError::tooLarge, "A picture of " + std::to_string(w) + " by " + std::to_string(h) +
+                                                       " pixels is larger than one image may be.");
+    };
+    check(width, height);
+    for (std::size_t i = 0; i < count; ++i)
+        if (steps[i].kind == detail::PixelStep::Kind::resize) check(steps[i].width, steps[i].height);
+}
+
+void renderWith(const detail::PixelInput& pixels, const detail::PixelStep* steps, std::size_t count,
+                detail::RowSink& rows) {
+    const auto& codec = detail::pixelCodec(pixels.name);
+    DecodeTurn turn;
     try {
-        codec.encode(pixels, request, sink);
+        codec.render(pixels, steps, count, rows);
     } catch (const detail::CodecFailure& failure) {
-        // The writer's own failure (a full disk) is the one to report.
-        if (caller.failure) std::rethrow_exception(caller.failure);
         throw toImageError(failure);
     }
-    if (caller.failure) std::rethrow_exception(caller.failure);
+}
+
+}  // namespace
+
+void ImageSource::render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const {
+    validate();
+    checkSteps(orientedPixelWidth(), orientedPixelHeight(), steps, stepCount, limits_);
+    withPixels([&](const detail::PixelInput& pixels) { renderWith(pixels, steps, stepCount, rows); });
+}
+
+void ImageSource::render(const detail::RowSource& source, const detail::PixelStep* steps, std::size_t stepCount,
+                         detail::RowSink& rows, const ImageLimits& limits) {
+    checkSteps(source.width(), source.height(), steps, stepCount, limits);
+    detail::PixelInput pixels;
+    pixels.name = "bitmap";
+    pixels.rows = &source;
+    renderWith(pixels, steps, stepCount, rows);
+}
+
+Data ImageSource::encode(const detail::RowSource& source, ImageFormat target, const ImageEncodeOptions& options) {
+    const auto* row = writerOf(target);
+    Data out;
+    detail::PixelInput pixels;
+    pixels.name = "bitmap";
+    pixels.rows = &source;
+    encodeWith(pixels, *row, false, [&](const std::uint8_t* bytes, std::size_t count) { out.append(bytes, count); },
+               options, detail::pixelCodec(row->name));
+    return out;
 }
 
 }  // namespace sys

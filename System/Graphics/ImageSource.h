@@ -15,6 +15,10 @@
 namespace sys::detail {
 class EncodedBytes;
 struct ImageFormatRow;
+class RowSource;
+class RowSink;
+struct PixelStep;
+struct PixelInput;
 }  // namespace sys::detail
 
 namespace sys {
@@ -30,6 +34,8 @@ struct ImageEncodeOptions {
     // (level 6, no filter), and smaller; flat pictures such as screenshots come out about
     // a third larger. A pasteboard's PNG is read once and thrown away: speed counts most.
     int pngCompressionLevel = 2;
+    // TIFF is written uncompressed unless LZW is asked for.
+    bool tiffLZW = false;
 };
 
 // An encoded image: its bytes, their format and the picture's size read from the header.
@@ -115,6 +121,16 @@ public:
     void encode(ImageFormat format, const std::function<void(const std::uint8_t*, std::size_t)>& write,
                 const ImageEncodeOptions& options = {}) const;
 
+    // Decodes the picture upright, applies `steps` and hands its 8-bit RGB or RGBA rows to
+    // `rows`. Throws ImageError (tooLarge when the picture, or any step's result, held in
+    // memory would pass the decode budget).
+    void render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const;
+    // The same for a picture whose rows are in memory already (`name` names it in errors).
+    static void render(const detail::RowSource& source, const detail::PixelStep* steps, std::size_t stepCount,
+                       detail::RowSink& rows, const ImageLimits& limits = ImageLimits::current());
+    // Encodes rows in memory. Throws ImageError.
+    static Data encode(const detail::RowSource& source, ImageFormat format, const ImageEncodeOptions& options = {});
+
     // How many encodes this process has run (statistics for tests and benchmarks).
     static std::uint64_t encodeCount();
 
@@ -123,6 +139,8 @@ private:
     static std::shared_ptr<const ImageSource> open(std::shared_ptr<const detail::EncodedBytes> bytes,
                                                    const ImageLimits& limits);
     void checkBudget(bool encoding) const;
+    // Hands the picture's input for the codec to `use`, open for the length of the call.
+    void withPixels(const std::function<void(const detail::PixelInput&)>& use) const;
 
     std::shared_ptr<const detail::EncodedBytes> bytes_;
     ImageFormat format_ = ImageFormat::png;

@@ -3,7 +3,7 @@
 #include "System/Graphics/Vips/VipsPixelCodec.h"
 #include "System/Graphics/Vips/VipsRuntime.h"
 
-extern "C" __attribute__((visibility("default"))) const sys::detail::PixelCodec* corvale_pixel_codec_v1() {
+extern "C" __attribute__((visibility("default"))) const sys::detail::PixelCodec* corvale_pixel_codec_v2() {
     if (!sys::detail::startVips()) return nullptr;
     static const sys::detail::VipsPixelCodec codec;
     return &codec;

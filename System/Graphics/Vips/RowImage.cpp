@@ -43,7 +43,8 @@ int generate(VipsRegion* out, void* /*sequence*/, void* a, void* /*b*/, gboolean
 vips::VImage imageFromRows(const RowSource& rows) {
     VipsImage* image = vips_image_new();
     vips_image_init_fields(image, static_cast<int>(rows.width()), static_cast<int>(rows.height()), rows.bands(),
-                           VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+                           VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           rows.bands() <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
     if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_THINSTRIP, nullptr) != 0 ||
         vips_image_generate(image, nullptr, generate, nullptr, const_cast<RowSource*>(&rows), nullptr) != 0) {
         g_object_unref(image);

@@ -50,6 +50,39 @@ VImage displayable(VImage image, bool keepSixteenBits) {
     return image;
 }
 
+VipsKernel kernelOf(PixelStep::Kernel kernel) {
+    switch (kernel) {
+        case PixelStep::Kernel::nearest: return VIPS_KERNEL_NEAREST;
+        case PixelStep::Kernel::linear: return VIPS_KERNEL_LINEAR;
+        case PixelStep::Kernel::cubic: return VIPS_KERNEL_CUBIC;
+        case PixelStep::Kernel::lanczos3: return VIPS_KERNEL_LANCZOS3;
+    }
+    return VIPS_KERNEL_LANCZOS3;
+}
+
+// Resized to exactly the size asked: libvips rounds the scaled size, and a row or column
+// short or over is taken from the edge or cut.
+VImage resized(VImage image, const PixelStep& step) {
+    // Straight alpha would bleed dark fringes from transparent pixels into opaque ones.
+    // An opaque picture (the usual photograph given as RGBA) needs no premultiplying.
+    const bool alpha = image.has_alpha() && image.extract_band(image.bands() - 1).min() < 255.0;
+    if (alpha) image = image.premultiply();
+    image = image.resize(step.x, VImage::option()->set("vscale", step.y)->set("kernel", kernelOf(step.kernel)));
+    if (alpha) image = image.unpremultiply().cast(VIPS_FORMAT_UCHAR);
+    if (step.width && step.height &&
+        (static_cast<std::uint32_t>(image.width()) != step.width || static_cast<std::uint32_t>(image.height()) != step.height))
+        image = image.embed(0, 0, static_cast<int>(step.width), static_cast<int>(step.height),
+                            VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    return image;
+}
+
+VImage inverted(VImage image) {
+    if (!image.has_alpha()) return image.invert();
+    const int colours = image.bands() - 1;
+    return image.extract_band(0, VImage::option()->set("n", colours)).invert().cast(VIPS_FORMAT_UCHAR)
+        .bandjoin(image.extract_band(colours));
+}
+
 }  // namespace
 
 bool VipsPixelCodec::hasOperation(const char* nickname) const { return vipsHasOperation(nickname); }
@@ -129,6 +162,35 @@ void VipsPixelCodec::encode(const PixelInput& input, const EncodeRequest& reques
         throw CodecFailure{ImageError::encodingFailed, std::string("The image could not be written as ") +
                                                            request.name + ": " +
                                                            takeVipsError("the encoder failed") + "."};
+    }
+}
+
+}  // namespace sys::detail
+
+namespace sys::detail {
+
+void VipsPixelCodec::render(const PixelInput& input, const PixelStep* steps, std::size_t stepCount,
+                            RowSink& rows) const {
+    try {
+        VImage image = load(input, false);
+        if (input.orientation != 1) image = image.autorot();
+        image = displayable(image, false);
+        for (std::size_t i = 0; i < stepCount; ++i) {
+            const PixelStep& step = steps[i];
+            switch (step.kind) {
+                case PixelStep::Kind::resize: image = resized(image, step); break;
+                case PixelStep::Kind::gaussianBlur:
+                    if (step.x > 0) image = image.gaussblur(step.x).cast(VIPS_FORMAT_UCHAR);
+                    break;
+                case PixelStep::Kind::invert: image = inverted(image); break;
+            }
+        }
+        // Made in memory by libvips' worker threads, then handed over: pulling strips on
+        // this thread alone was several times slower.
+        writeRows(image.copy_memory(), rows);
+    } catch (const vips::VError&) {
+        throw CodecFailure{ImageError::corrupt, std::string("The ") + input.name + " image could not be drawn: " +
+                                                     takeVipsError("its pixels do not decode") + "."};
     }
 }
 

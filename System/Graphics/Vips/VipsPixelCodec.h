@@ -15,6 +15,7 @@ public:
     ImageHeader readHeader(const char* name, const char* loader, const EncodedInput& input) const override;
     void decodeAll(const PixelInput& input) const override;
     void encode(const PixelInput& input, const EncodeRequest& request, ByteSink& sink) const override;
+    void render(const PixelInput& input, const PixelStep* steps, std::size_t stepCount, RowSink& rows) const override;
 
 private:
     // A fresh picture over the input: sequential ones stream, random ones hold the picture.

@@ -41,6 +41,10 @@ void savePicture(const VImage& picture, const EncodeRequest& request, ByteSink& 
             if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{255.0}));
             options->set("Q", quality(request.options.compressionFactor));
             break;
+        case ImageFormat::tiff:
+            options->set("compression", request.options.tiffLZW ? VIPS_FOREIGN_TIFF_COMPRESSION_LZW
+                                                                 : VIPS_FOREIGN_TIFF_COMPRESSION_NONE);
+            break;
         case ImageFormat::webp:
             options->set("Q", quality(request.options.compressionFactor));
             break;

@@ -28,7 +28,7 @@ public:
     virtual ~RowSource() = default;
     virtual std::uint32_t width() const = 0;
     virtual std::uint32_t height() const = 0;
-    virtual int bands() const = 0;  // 3 (RGB) or 4 (RGBA)
+    virtual int bands() const = 0;  // 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGBA)
     // Fills `count` rows from `first`. Called from several threads at once. False when the
     // bytes cannot be read, with the reason in `why`.
     virtual bool readRows(std::uint32_t first, std::uint32_t count, std::uint8_t* into,
@@ -78,6 +78,18 @@ struct __attribute__((visibility("default"))) CodecFailure {
     std::string message;
 };
 
+// One step of work on a decoded picture, in the order given.
+struct PixelStep {
+    enum class Kind { resize, gaussianBlur, invert };
+    enum class Kernel { nearest, linear, cubic, lanczos3 };
+    Kind kind = Kind::resize;
+    double x = 1.0;  // resize: horizontal scale; blur: sigma
+    double y = 1.0;  // resize: vertical scale
+    Kernel kernel = Kernel::lanczos3;
+    // resize: the exact size wanted; the scales only come close once rounded.
+    std::uint32_t width = 0, height = 0;
+};
+
 // The module's operations. Each throws CodecFailure; none throws anything else.
 class PixelCodec {
 public:
@@ -91,10 +103,13 @@ public:
     // Encodes the picture upright, in sRGB or grey, to `sink` (a libvips saver) or to
     // `request.rows` (our own encoder).
     virtual void encode(const PixelInput& input, const EncodeRequest& request, ByteSink& sink) const = 0;
+    // Decodes the picture upright, applies `steps` and hands its rows (8-bit RGB or RGBA) to
+    // `rows`.
+    virtual void render(const PixelInput& input, const PixelStep* steps, std::size_t stepCount, RowSink& rows) const = 0;
 };
 
-// The module's one exported symbol: extern "C" const PixelCodec* corvale_pixel_codec_v1().
-inline constexpr const char* kPixelCodecEntry = "corvale_pixel_codec_v1";
+// The module's one exported symbol: extern "C" const PixelCodec* corvale_pixel_codec_v2().
+inline constexpr const char* kPixelCodecEntry = "corvale_pixel_codec_v2";
 using PixelCodecEntry = const PixelCodec* (*)();
 
 }  // namespace sys::detail
