@@ -10,6 +10,8 @@ packages=(
   libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # what the view tests shape: emoji and CJK text
+  fonts-noto-color-emoji fonts-wqy-microhei
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
   # the log, the updater

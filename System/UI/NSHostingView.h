@@ -55,7 +55,8 @@ public:
     // The colour scheme the root is shown in.
     ColorScheme colorScheme() const;
 
-    // For the desktop peer.
+    // For the desktop peer: whether this view still exists (its peer may outlive it briefly).
+    std::weak_ptr<bool> lifetime() const { return alive_; }
     void setDisplayHandler(std::function<void()> handler) { display_ = std::move(handler); }
     using PopoverHandler = std::function<std::shared_ptr<void>(const CGRect&, Edge::Value, View, std::function<void()>)>;
     void setPopoverHandler(PopoverHandler handler) { popover_ = std::move(handler); }

@@ -131,10 +131,10 @@ void layoutChildren(Element& element, std::vector<Element*>& out) {
     }
 }
 
-void evaluateComposite(Element& element, std::vector<PropertySlot>& slots, const std::vector<DynamicProperty*>& properties,
+void evaluateComposite(Element& element, std::vector<PropertySlot>& propertySlots, const std::vector<DynamicProperty*>& properties,
                        const std::function<View()>& body) {
-    slots.resize(properties.size());
-    for (std::size_t i = 0; i < properties.size(); ++i) properties[i]->bind(slots[i], element);
+    propertySlots.resize(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) properties[i]->bind(propertySlots[i], element);
     updateChildren(element, std::vector<View>{body()});
 }
 

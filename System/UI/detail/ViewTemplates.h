@@ -18,12 +18,12 @@
 namespace sys::detail {
 
 struct CompositeStateBase : ElementState {
-    std::vector<PropertySlot> slots;
+    std::vector<PropertySlot> propertySlots;
     const void* source = nullptr;
 };
 
-// Binds the properties to their slots and makes the body the element's one child.
-void evaluateComposite(Element& element, std::vector<PropertySlot>& slots, const std::vector<DynamicProperty*>& properties,
+// Binds the properties to their propertySlots and makes the body the element's one child.
+void evaluateComposite(Element& element, std::vector<PropertySlot>& propertySlots, const std::vector<DynamicProperty*>& properties,
                        const std::function<View()>& body);
 
 // A view struct. Each place in the tree keeps its own copy of the struct, made from the
@@ -47,7 +47,7 @@ public:
             state.source = this;
         }
         auto instance = state.instance;
-        evaluateComposite(element, state.slots, state.properties, [&instance] { return View(instance->body()); });
+        evaluateComposite(element, state.propertySlots, state.properties, [&instance] { return View(instance->body()); });
     }
 
 private:

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "System/AppKit/NSApplication.h"
+#include "System/AppKit/PlatformIntegration.h"
+#include "System/AppKit/ScriptedResponder.h"
+#include "System/UI/Qt/HostingDesktopIntegration.h"
+#include "tests/support/TempHome.h"
+
+namespace corvale::test {
+
+// The desktop with declarative views hosted, alerts answered from a script.
+class ScriptedHostingDesktop : public sys::HostingDesktopIntegration {
+public:
+    std::shared_ptr<sys::Responder> responder() override { return scripted_; }
+    sys::ScriptedResponder& scripted() { return *scripted_; }
+
+private:
+    std::shared_ptr<sys::ScriptedResponder> scripted_ = std::make_shared<sys::ScriptedResponder>();
+};
+
+// One desktop per process (Qt allows one application) on the offscreen platform, installed
+// for each test with a fresh home and application object.
+class HostingFixture : public TempHome {
+protected:
+    static ScriptedHostingDesktop& desktop() {
+        static std::shared_ptr<ScriptedHostingDesktop> integration = [] {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return std::make_shared<ScriptedHostingDesktop>();
+        }();
+        return *integration;
+    }
+
+    void SetUp() override {
+        TempHome::SetUp();
+        previous_ = sys::PlatformIntegration::current();
+        sys::PlatformIntegration::install(std::shared_ptr<sys::PlatformIntegration>(std::shared_ptr<void>{}, &desktop()));
+        desktop().scripted().clear();
+        sys::NSApplication::setShared(std::make_shared<sys::NSApplication>());
+    }
+    void TearDown() override {
+        sys::NSApplication::setShared(nullptr);
+        QApplication::processEvents();
+        sys::PlatformIntegration::install(previous_);
+        TempHome::TearDown();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        return QTest::qWaitFor(done, static_cast<int>(bound.count()));
+    }
+
+private:
+    std::shared_ptr<sys::PlatformIntegration> previous_;
+};
+
+// Compares an image with a committed reference under tests/fixtures/UI, allowing what
+// antialiasing and font hinting move: at most `share` of the pixels may differ by more than
+// `tolerance` in a channel. With CORVALE_UPDATE_REFERENCES set the reference is written
+// instead (after a deliberate change of the look).
+inline ::testing::AssertionResult matchesReference(const QImage& image, const std::string& name, double share = 0.01,
+                                                   int tolerance = 48) {
+    auto path = std::filesystem::path(CORVALE_FIXTURES_DIR) / "UI" / (name + ".png");
+    QImage actual = image.convertToFormat(QImage::Format_ARGB32);
+    if (std::getenv("CORVALE_UPDATE_REFERENCES")) {
+        actual.save(QString::fromStdString(path.string()));
+        return ::testing::AssertionSuccess() << "written";
+    }
+    QImage expected(QString::fromStdString(path.string()));
+    if (expected.isNull()) return ::testing::AssertionFailure() << "no reference " << path;
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure() << name << ": size " << actual.width() << "x" << actual.height() << ", reference "
+                                             << expected.width() << "x" << expected.height();
+    }
+    long differing = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+        auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < actual.width(); ++x) {
+            int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            if (d > tolerance) ++differing;
+        }
+    }
+    double found = static_cast<double>(differing) / (actual.width() * actual.height());
+    if (found > share) {
+        auto failed = std::filesystem::path(CORVALE_BUILD_DIR) / (name + "-actual.png");
+        actual.save(QString::fromStdString(failed.string()));
+        return ::testing::AssertionFailure() << name << ": " << found * 100 << " % of the pixels differ (allowed "
+                                             << share * 100 << " %); the image drawn is in " << failed;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace corvale::test
