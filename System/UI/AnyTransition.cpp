@@ -2,51 +2,28 @@
 
 namespace sys {
 
-AnyTransition AnyTransition::identity() { return AnyTransition(std::make_shared<Spec>()); }
+AnyTransition AnyTransition::make(Spec spec) { return AnyTransition(std::make_shared<const Spec>(std::move(spec))); }
 
-AnyTransition AnyTransition::opacity() {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::opacity;
-    return AnyTransition(spec);
-}
+AnyTransition AnyTransition::identity() { return make(Spec{}); }
+
+AnyTransition AnyTransition::opacity() { return make(Spec{.kind = Kind::opacity}); }
 
 AnyTransition AnyTransition::scale(CGFloat from, UnitPoint anchor) {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::scale;
-    spec->amount = from;
-    spec->anchor = anchor;
-    return AnyTransition(spec);
+    return make(Spec{.kind = Kind::scale, .amount = from, .anchor = anchor});
 }
 
-AnyTransition AnyTransition::move(Edge::Value edge) {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::move;
-    spec->edge = edge;
-    return AnyTransition(spec);
-}
+AnyTransition AnyTransition::move(Edge::Value edge) { return make(Spec{.kind = Kind::move, .edge = edge}); }
 
-AnyTransition AnyTransition::offset(CGFloat x, CGFloat y) {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::offset;
-    spec->x = x;
-    spec->y = y;
-    return AnyTransition(spec);
-}
+AnyTransition AnyTransition::offset(CGFloat x, CGFloat y) { return make(Spec{.kind = Kind::offset, .x = x, .y = y}); }
 
 AnyTransition AnyTransition::slide() { return asymmetric(move(Edge::leading), move(Edge::trailing)); }
 
 AnyTransition AnyTransition::asymmetric(AnyTransition insertion, AnyTransition removal) {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::asymmetric;
-    spec->parts = {std::move(insertion), std::move(removal)};
-    return AnyTransition(spec);
+    return make(Spec{.kind = Kind::asymmetric, .parts = {std::move(insertion), std::move(removal)}});
 }
 
 AnyTransition AnyTransition::combined(const AnyTransition& other) const {
-    auto spec = std::make_shared<Spec>();
-    spec->kind = Kind::combined;
-    spec->parts = {*this, other};
-    return AnyTransition(spec);
+    return make(Spec{.kind = Kind::combined, .parts = {*this, other}});
 }
 
 bool AnyTransition::isIdentity() const { return spec_->kind == Kind::identity; }

@@ -45,10 +45,11 @@ private:
         CGFloat amount = 0;
         CGFloat x = 0, y = 0;
         Edge::Value edge = Edge::top;
-        UnitPoint anchor;
-        std::vector<AnyTransition> parts;
+        UnitPoint anchor{};
+        std::vector<AnyTransition> parts{};
     };
     explicit AnyTransition(std::shared_ptr<const Spec> spec) : spec_(std::move(spec)) {}
+    static AnyTransition make(Spec spec);
     void apply(double progress, bool inserting, const CGRect& frame, const CGRect& container, Effect& effect) const;
 
     std::shared_ptr<const Spec> spec_;

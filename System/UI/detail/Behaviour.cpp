@@ -380,7 +380,7 @@ void RepresentableNodeBase::afterLayout(Element& element) const {
 
 void TextFieldNode::update(Element& element) const {
     auto binding = text;
-    NSView& view = RepresentableNodeBase::adopt(element, [] { return std::make_shared<PlatformTextField>(); });
+    NSView& view = adopt(element, [] { return std::make_shared<PlatformTextField>(); });
     auto& field = static_cast<PlatformTextField&>(view);
     field.onTextChange = [binding](const std::string& typed) { binding->set(typed); };
     field.placeholderString = placeholder;
@@ -390,14 +390,6 @@ void TextFieldNode::update(Element& element) const {
     // Only a text that differs is put back, so the person's cursor stays where it is.
     auto value = binding->get();
     if (field.stringValue() != value) field.setStringValue(value);
-}
-
-void TextFieldNode::afterLayout(Element& element) const {
-    auto* state = dynamic_cast<PlatformViewState*>(element.state.get());
-    if (!state || !state->view || !state->host) return;
-    CGRect frame, visible;
-    platformPlacement(element, frame, visible);
-    state->host->placePlatformView(*state->view, frame, visible);
 }
 
 // Preferences -----------------------------------------------------------------------------

@@ -29,6 +29,25 @@ std::optional<CGFloat> shrink(std::optional<CGFloat> value, CGFloat by) {
 
 }  // namespace
 
+// The single child measured as a container's child (no stack axis reaches it); nothing
+// without a child.
+CGSize measureContent(Element& element, ProposedViewSize proposal, LayoutContext& context) {
+    Element* child = element.content();
+    if (!child) return {};
+    AxisScope scope(context, std::nullopt);
+    return measure(*child, proposal, context);
+}
+
+// The single child at its size for `proposal`, aligned in `space`.
+void placeContent(Element& element, ProposedViewSize proposal, Alignment alignment, const CGRect& space,
+                  LayoutContext& context) {
+    Element* child = element.content();
+    if (!child) return;
+    AxisScope scope(context, std::nullopt);
+    CGSize size = measure(*child, proposal, context);
+    place(*child, CGRect{alignment.place(size, space), size}, proposal, context);
+}
+
 CGSize measure(Element& element, ProposedViewSize proposal, LayoutContext& context) {
     if (element.cachePass != context.pass) {
         element.cache.clear();
@@ -329,12 +348,7 @@ void GeometryReaderNode::placeChildren(Element& element, ProposedViewSize, Layou
         AnimationScope animation(currentAnimation());
         updateChild(element, content(GeometryProxy{element.frame.size, element.frame}), element.environment);
     }
-    Element* child = element.content();
-    if (!child) return;
-    AxisScope scope(context, std::nullopt);
-    auto proposal = ProposedViewSize::exactly(element.frame.size);
-    CGSize size = measure(*child, proposal, context);
-    place(*child, CGRect{element.frame.origin, size}, proposal, context);
+    placeContent(element, ProposedViewSize::exactly(element.frame.size), Alignment::topLeading(), element.frame, context);
 }
 
 // Buttons ---------------------------------------------------------------------------------
@@ -364,12 +378,10 @@ EdgeInsets ButtonNode::bezelInsets(const Element& element) {
 }
 
 CGSize ButtonNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return {};
-    AxisScope scope(context, std::nullopt);
-    if (!isBordered(element)) return measure(*child, proposal, context);
+    if (!element.content()) return {};
+    if (!isBordered(element)) return measureContent(element, proposal, context);
     EdgeInsets insets = bezelInsets(element);
-    CGSize label = measure(*child, {shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())}, context);
+    CGSize label = measureContent(element, {shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())}, context);
     return {label.width + insets.horizontal(),
             std::max(label.height + insets.vertical(), minimumButtonHeight(element.env().controlSize))};
 }
@@ -384,8 +396,7 @@ void ButtonNode::placeChildren(Element& element, ProposedViewSize proposal, Layo
     }
     EdgeInsets insets = bezelInsets(element);
     ProposedViewSize inner{shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())};
-    CGSize label = measure(*child, inner, context);
-    place(*child, CGRect{Alignment::center().place(label, element.frame), label}, inner, context);
+    placeContent(element, inner, Alignment::center(), element.frame, context);
 }
 
 // Layout modifiers ------------------------------------------------------------------------
@@ -395,19 +406,12 @@ ProposedViewSize FrameNode::childProposal(ProposedViewSize proposal) const {
 }
 
 CGSize FrameNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    AxisScope scope(context, std::nullopt);
-    CGSize size = child ? measure(*child, childProposal(proposal), context) : CGSize{};
+    CGSize size = measureContent(element, childProposal(proposal), context);
     return {width.value_or(size.width), height.value_or(size.height)};
 }
 
 void FrameNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return;
-    AxisScope scope(context, std::nullopt);
-    auto inner = childProposal(proposal);
-    CGSize size = measure(*child, inner, context);
-    place(*child, CGRect{alignment.place(size, element.frame), size}, inner, context);
+    placeContent(element, childProposal(proposal), alignment, element.frame, context);
 }
 
 namespace {
@@ -443,20 +447,13 @@ ProposedViewSize FlexFrameNode::childProposal(ProposedViewSize proposal) const {
 }
 
 CGSize FlexFrameNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    AxisScope scope(context, std::nullopt);
-    CGSize size = child ? measure(*child, childProposal(proposal), context) : CGSize{};
+    CGSize size = measureContent(element, childProposal(proposal), context);
     return {flexibleLength(size.width, proposal.width, bounds.minWidth(), bounds.idealWidth(), bounds.maxWidth()),
             flexibleLength(size.height, proposal.height, bounds.minHeight(), bounds.idealHeight(), bounds.maxHeight())};
 }
 
 void FlexFrameNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return;
-    AxisScope scope(context, std::nullopt);
-    auto inner = childProposal(proposal);
-    CGSize size = measure(*child, inner, context);
-    place(*child, CGRect{bounds.alignment().place(size, element.frame), size}, inner, context);
+    placeContent(element, childProposal(proposal), bounds.alignment(), element.frame, context);
 }
 
 ProposedViewSize PaddingNode::childProposal(ProposedViewSize proposal) const {
@@ -464,20 +461,15 @@ ProposedViewSize PaddingNode::childProposal(ProposedViewSize proposal) const {
 }
 
 CGSize PaddingNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    AxisScope scope(context, std::nullopt);
-    CGSize size = child ? measure(*child, childProposal(proposal), context) : CGSize{};
+    CGSize size = measureContent(element, childProposal(proposal), context);
     return {size.width + insets.horizontal(), size.height + insets.vertical()};
 }
 
 void PaddingNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return;
-    AxisScope scope(context, std::nullopt);
-    auto inner = childProposal(proposal);
-    CGSize size = measure(*child, inner, context);
-    CGPoint origin{element.frame.origin.x + insets.leading, element.frame.origin.y + insets.top};
-    place(*child, CGRect{origin, size}, inner, context);
+    const CGRect& f = element.frame;
+    CGRect inside{{f.origin.x + insets.leading, f.origin.y + insets.top},
+                  {std::max<CGFloat>(0, f.size.width - insets.horizontal()), std::max<CGFloat>(0, f.size.height - insets.vertical())}};
+    placeContent(element, childProposal(proposal), Alignment::topLeading(), inside, context);
 }
 
 ProposedViewSize FixedSizeNode::childProposal(ProposedViewSize proposal) const {
@@ -485,16 +477,11 @@ ProposedViewSize FixedSizeNode::childProposal(ProposedViewSize proposal) const {
 }
 
 CGSize FixedSizeNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    return child ? measure(*child, childProposal(proposal), context) : CGSize{};
+    return measureContent(element, childProposal(proposal), context);
 }
 
 void FixedSizeNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return;
-    auto inner = childProposal(proposal);
-    CGSize size = measure(*child, inner, context);
-    place(*child, CGRect{Alignment::center().place(size, element.frame), size}, inner, context);
+    placeContent(element, childProposal(proposal), Alignment::center(), element.frame, context);
 }
 
 ProposedViewSize AspectRatioNode::childProposal(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
@@ -523,19 +510,11 @@ ProposedViewSize AspectRatioNode::childProposal(Element& element, ProposedViewSi
 }
 
 CGSize AspectRatioNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return {};
-    AxisScope scope(context, std::nullopt);
-    return measure(*child, childProposal(element, proposal, context), context);
+    return measureContent(element, childProposal(element, proposal, context), context);
 }
 
 void AspectRatioNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    Element* child = element.content();
-    if (!child) return;
-    AxisScope scope(context, std::nullopt);
-    auto inner = childProposal(element, proposal, context);
-    CGSize size = measure(*child, inner, context);
-    place(*child, CGRect{Alignment::center().place(size, element.frame), size}, inner, context);
+    placeContent(element, childProposal(element, proposal, context), Alignment::center(), element.frame, context);
 }
 
 CGSize DecorationNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "System/UI/Alignment.h"
 #include "System/UI/ProposedViewSize.h"
 #include "System/UI/TextMeasurer.h"
 #include "System/UI/detail/Element.h"
@@ -36,5 +37,9 @@ private:
 CGSize measure(Element& element, ProposedViewSize proposal, LayoutContext& context);
 // Gives the element its frame (chosen for `proposal`) and places its children.
 void place(Element& element, const CGRect& frame, ProposedViewSize proposal, LayoutContext& context);
+// The single child of a wrapping view, measured and placed (aligned in `space`) as a
+// container's child: a stack's axis does not reach through.
+CGSize measureContent(Element& element, ProposedViewSize proposal, LayoutContext& context);
+void placeContent(Element& element, ProposedViewSize proposal, Alignment alignment, const CGRect& space, LayoutContext& context);
 
 }  // namespace sys::detail

@@ -110,17 +110,14 @@ public:
 };
 
 // A one-line text field: a desktop text field placed by the layout, its text bound both ways.
-class TextFieldNode : public ViewNode {
+class TextFieldNode : public RepresentableNodeBase {
 public:
     std::string placeholder;
     std::shared_ptr<Binding<std::string>> text;
 
     const void* typeKey() const override { return typeKeyOf<TextFieldNode>(); }
-    bool isHitSurface() const override { return true; }
     void update(Element& element) const override;
     CGSize sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const override;
-    void draw(Element&, DrawContext&) const override {}
-    void afterLayout(Element& element) const override;
 };
 
 // Containers ----------------------------------------------------------------------------

@@ -10,57 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "System/AppKit/NSApplication.h"
-#include "System/AppKit/PlatformIntegration.h"
-#include "System/AppKit/ScriptedResponder.h"
 #include "System/UI/Qt/HostingDesktopIntegration.h"
-#include "tests/support/TempHome.h"
+#include "tests/System/AppKit/Qt/DesktopFixture.h"
 
 namespace corvale::test {
 
 // The desktop with declarative views hosted, alerts answered from a script.
-class ScriptedHostingDesktop : public sys::HostingDesktopIntegration {
-public:
-    std::shared_ptr<sys::Responder> responder() override { return scripted_; }
-    sys::ScriptedResponder& scripted() { return *scripted_; }
-
-private:
-    std::shared_ptr<sys::ScriptedResponder> scripted_ = std::make_shared<sys::ScriptedResponder>();
-};
-
-// One desktop per process (Qt allows one application) on the offscreen platform, installed
-// for each test with a fresh home and application object.
-class HostingFixture : public TempHome {
-protected:
-    static ScriptedHostingDesktop& desktop() {
-        static std::shared_ptr<ScriptedHostingDesktop> integration = [] {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            return std::make_shared<ScriptedHostingDesktop>();
-        }();
-        return *integration;
-    }
-
-    void SetUp() override {
-        TempHome::SetUp();
-        previous_ = sys::PlatformIntegration::current();
-        sys::PlatformIntegration::install(std::shared_ptr<sys::PlatformIntegration>(std::shared_ptr<void>{}, &desktop()));
-        desktop().scripted().clear();
-        sys::NSApplication::setShared(std::make_shared<sys::NSApplication>());
-    }
-    void TearDown() override {
-        sys::NSApplication::setShared(nullptr);
-        QApplication::processEvents();
-        sys::PlatformIntegration::install(previous_);
-        TempHome::TearDown();
-    }
-
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-        return QTest::qWaitFor(done, static_cast<int>(bound.count()));
-    }
-
-private:
-    std::shared_ptr<sys::PlatformIntegration> previous_;
-};
+using HostingFixture = DesktopFixtureOf<Scripted<sys::HostingDesktopIntegration>>;
 
 // Compares an image with a committed reference under tests/fixtures/UI, allowing what
 // antialiasing and font hinting move: at most `share` of the pixels may differ by more than

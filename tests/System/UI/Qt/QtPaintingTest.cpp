@@ -14,13 +14,7 @@ namespace {
 using namespace sys;
 using corvale::test::matchesReference;
 
-class QtPaintingTest : public corvale::test::HostingFixture {
-protected:
-    void SetUp() override {
-        HostingFixture::SetUp();
-        desktop();
-    }
-};
+using QtPaintingTest = corvale::test::HostingFixture;
 
 QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
 

@@ -12,10 +12,6 @@ using namespace sys;
 
 class QtTextMeasurerTest : public corvale::test::HostingFixture {
 protected:
-    void SetUp() override {
-        HostingFixture::SetUp();
-        desktop();
-    }
     QtTextMeasurer measurer;
     Font::Resolved body = Font::body().resolve();
 };
