@@ -5,6 +5,7 @@
 
 #include "System/Graphics/Geometry.h"
 #include "System/UI/Alignment.h"
+#include "System/UI/UnitPoint.h"
 #include "System/UI/EdgeInsets.h"
 
 namespace sys {

@@ -8,23 +8,14 @@
 
 #include "System/Graphics/Geometry.h"
 #include "System/UI/Font.h"
+#include "System/UI/RGBA.h"
 #include "System/UI/ShapeGeometry.h"
+#include "System/UI/StrokeStyle.h"
 #include "System/UI/Styles.h"
 
 namespace sys {
 
 class NSImage;
-
-// A colour ready to draw: sRGB components and alpha in 0...1.
-struct RGBA {
-    CGFloat red = 0;
-    CGFloat green = 0;
-    CGFloat blue = 0;
-    CGFloat alpha = 0;
-
-    RGBA withAlpha(CGFloat a) const { return {red, green, blue, a}; }
-    bool operator==(const RGBA&) const = default;
-};
 
 // What one frame of a view tree draws, in order, in points with the origin at the top left.
 // Layers, clips and transforms nest: each Begin has its End. A painter draws it as it stands;

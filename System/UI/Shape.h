@@ -2,6 +2,7 @@
 
 #include "System/UI/Color.h"
 #include "System/UI/ShapeGeometry.h"
+#include "System/UI/StrokeStyle.h"
 #include "System/UI/View.h"
 
 namespace sys {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <vector>
 
 #include "System/Graphics/Geometry.h"
 #include "System/UI/Styles.h"
@@ -35,22 +34,6 @@ struct ShapeGeometry {
     }
 
     bool operator==(const ShapeGeometry&) const = default;
-};
-
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
-
-// How an outline is stroked (the platform's defaults: width 1, butt caps, miter joins,
-// miter limit 10, no dash).
-struct StrokeStyle {
-    CGFloat lineWidth = 1;
-    LineCap lineCap = LineCap::butt;
-    LineJoin lineJoin = LineJoin::miter;
-    CGFloat miterLimit = 10;
-    std::vector<CGFloat> dash;
-    CGFloat dashPhase = 0;
-
-    bool operator==(const StrokeStyle&) const = default;
 };
 
 }  // namespace sys

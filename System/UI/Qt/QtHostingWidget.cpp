@@ -9,10 +9,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 
+#include "System/AppKit/NSColor.h"
 #include "System/AppKit/NSWindow.h"
 #include "System/AppKit/Qt/QtKeyEvents.h"
 #include "System/AppKit/Qt/QtViewPeer.h"
+#include "System/UI/Color.h"
 #include "System/UI/NSHostingView.h"
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/Qt/detail/QtText.h"
@@ -32,6 +36,49 @@ QWidget* widgetOf(const NSView& view) {
     return peer ? peer->widget() : nullptr;
 }
 
+// A popover: a popup window next to its anchor, hosting the popover's content. Closing it
+// (a click elsewhere, Escape) tells the view it was dismissed; dropping its token closes it
+// without telling.
+class QtPopover : public QWidget {
+public:
+    QtPopover(View content, std::function<void()> dismissed)
+        : QWidget(nullptr, Qt::Popup), view_(std::make_shared<NSHostingView>(std::move(content))), dismissed_(std::move(dismissed)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        NSSize size = view_->fittingSize();
+        view_->setFrameSize(size);
+        hosted_ = new QtHostingWidget(*view_, this);
+        hosted_->setGeometry(padding, padding, static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
+        resize(hosted_->width() + 2 * padding, hosted_->height() + 2 * padding);
+    }
+    ~QtPopover() override { delete hosted_; }
+
+    void closeQuietly() {
+        dismissed_ = nullptr;
+        close();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        auto background = Color(NSColor::windowBackgroundColor()).resolve(view_->colorScheme());
+        painter.setPen(QColor(0, 0, 0, 60));
+        painter.setBrush(QColor::fromRgbF(static_cast<float>(background.red), static_cast<float>(background.green),
+                                          static_cast<float>(background.blue)));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        if (auto dismissed = std::exchange(dismissed_, nullptr)) dismissed();
+    }
+
+private:
+    static constexpr int padding = 8;
+    std::shared_ptr<NSHostingView> view_;
+    QtHostingWidget* hosted_;
+    std::function<void()> dismissed_;
+};
+
 }  // namespace
 
 QtHostingWidget::QtHostingWidget(NSHostingView& view, QWidget* parent)
@@ -47,11 +94,43 @@ QtHostingWidget::QtHostingWidget(NSHostingView& view, QWidget* parent)
     view_.setDisplayHandler([self] {
         if (self) self->passEnded();
     });
+    view_.setPopoverHandler([self](const CGRect& anchor, Edge::Value edge, View content, std::function<void()> dismissed) {
+        return self ? self->presentPopover(anchor, edge, std::move(content), std::move(dismissed)) : nullptr;
+    });
+}
+
+std::shared_ptr<void> QtHostingWidget::presentPopover(const CGRect& anchor, int arrowEdge, View content,
+                                                     std::function<void()> dismissed) {
+    QPointer<QtPopover> popover = new QtPopover(std::move(content), std::move(dismissed));
+    // The arrow's edge faces the anchor: a popover with its arrow on top hangs below it.
+    QRect at(static_cast<int>(anchor.origin.x), static_cast<int>(anchor.origin.y), static_cast<int>(anchor.size.width),
+             static_cast<int>(anchor.size.height));
+    QPoint corner;
+    switch (arrowEdge) {
+    case Edge::bottom: corner = QPoint(at.center().x() - popover->width() / 2, at.top() - popover->height()); break;
+    case Edge::leading: corner = QPoint(at.right(), at.center().y() - popover->height() / 2); break;
+    case Edge::trailing: corner = QPoint(at.left() - popover->width(), at.center().y() - popover->height() / 2); break;
+    default: corner = QPoint(at.center().x() - popover->width() / 2, at.bottom()); break;
+    }
+    popover->move(mapToGlobal(corner));
+    popover->show();
+    struct Token {
+        QPointer<QtPopover> popover;
+        ~Token() {
+            if (popover) popover->closeQuietly();
+        }
+    };
+    auto token = std::make_shared<Token>();
+    token->popover = popover;
+    return token;
 }
 
 QtHostingWidget::~QtHostingWidget() {
     // The view goes first when its window closes: its peer, this widget, after it.
-    if (!viewAlive_.expired()) view_.setDisplayHandler(nullptr);
+    if (!viewAlive_.expired()) {
+        view_.setDisplayHandler(nullptr);
+        view_.setPopoverHandler(nullptr);
+    }
     for (const auto& object : watched_) {
         if (object) object->removeEventFilter(this);
     }

@@ -3,10 +3,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "System/UI/Qt/QtDisplayListPainter.h"
+#include "System/UI/View.h"
 
 namespace sys {
 
@@ -18,7 +20,7 @@ class NSView;
 // and, while something moves (animations, spinners), at the display's pace. The text fields
 // of the tree are its child widgets (line edits made by the desktop layer); it dresses them
 // (placeholder, font), clips them to what the scroll views leave visible and reports where
-// the keyboard focus goes.
+// the keyboard focus goes. Popovers are popup windows of their own hosting view.
 class QtHostingWidget : public QWidget {
 public:
     QtHostingWidget(NSHostingView& view, QWidget* parent);
@@ -45,6 +47,7 @@ protected:
 private:
     void passEnded();
     void dressPlatformViews();
+    std::shared_ptr<void> presentPopover(const CGRect& anchor, int arrowEdge, View content, std::function<void()> dismissed);
 
     NSHostingView& view_;
     std::weak_ptr<bool> viewAlive_;

@@ -15,6 +15,7 @@
 #include "System/UI/Color.h"
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/ShapeGeometry.h"
+#include "System/UI/StrokeStyle.h"
 #include "System/UI/View.h"
 #include "System/UI/detail/BaseNodes.h"
 #include "System/UI/detail/Element.h"

@@ -11,6 +11,7 @@
 
 #include "System/Graphics/Geometry.h"
 #include "System/UI/Alignment.h"
+#include "System/UI/UnitPoint.h"
 #include "System/UI/Animation.h"
 #include "System/UI/AnyTransition.h"
 #include "System/UI/Binding.h"

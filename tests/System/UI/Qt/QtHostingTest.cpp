@@ -206,6 +206,39 @@ TEST_F(QtHostingTest, AnAnimatedImagePlaysScaledToFitAndPausesWhileHidden) {
     EXPECT_EQ(preview->movie()->state(), QMovie::Running);
 }
 
+struct WithPopover {
+    State<bool> shown{false};
+    View body() const {
+        return VStack({Button([this] { shown.set(true); }, Text("More")).accessibilityIdentifier("more")
+                           .popover(shown.binding(), Text("Details").padding()),
+                       Text(*shown ? "open" : "closed")});
+    }
+};
+
+TEST_F(QtHostingTest, APopoverIsAPopupNextToItsAnchorAndClosingItResetsItsState) {
+    auto shown = show(WithPopover{}, {300, 200});
+    ASSERT_TRUE(settle(shown));
+    QTest::mouseClick(shown.widget, Qt::LeftButton, {}, centre(shown, "more"));
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && (widget->windowFlags() & Qt::Popup) == Qt::Popup) popup = widget;
+        }
+        return popup != nullptr;
+    }));
+    auto* content = popup->findChild<QtHostingWidget*>();
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& item : content->hostingView().displayList().items) {
+            if (auto* t = std::get_if<display::Text>(&item); t && t->text == "Details") return true;
+        }
+        return false;
+    }));
+    EXPECT_GE(popup->geometry().top(), shown.widget->mapToGlobal(QPoint(0, 0)).y());
+    popup->close();
+    ASSERT_TRUE(waitFor([&] { return showsText(shown, "closed"); }));
+}
+
 TEST_F(QtHostingTest, SpinnersKeepThePaintingGoing) {
     auto shown = show(ProgressView().frame(40, 40), {40, 40});
     const int painted = shown.widget->paintCount();
