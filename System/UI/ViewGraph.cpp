@@ -438,9 +438,38 @@ bool ViewGraph::keyDown(const NSEvent& event) {
         Element* button = buttonBelow(element);
         if (button && button->node->acceptsPress(*button)) target = button;
     });
-    if (!target) return false;
-    target->node->performPress(*target, 1);
-    return true;
+    if (target) {
+        target->node->performPress(*target, 1);
+        return true;
+    }
+    return scrollByKey(event);
+}
+
+bool ViewGraph::scrollByKey(const NSEvent& event) {
+    using Code = NSEvent::KeyCode;
+    constexpr std::uint64_t modifiers = NSEvent::ModifierFlags::shift | NSEvent::ModifierFlags::control |
+                                        NSEvent::ModifierFlags::option | NSEvent::ModifierFlags::command;
+    if (event.modifierFlags & modifiers) return false;
+    // The outermost vertical scroll view answers the keys that scroll a page.
+    Element* scroll = nullptr;
+    walk(*rootElement_, [&](Element& element) {
+        auto* node = dynamic_cast<const detail::ScrollViewNode*>(element.node.get());
+        if (!scroll && node && node->vertical) scroll = &element;
+    });
+    if (!scroll) return false;
+    constexpr CGFloat line = 40;
+    const CGFloat page = std::max<CGFloat>(line, scroll->frame.size.height - line);
+    CGFloat delta = 0;
+    switch (event.keyCode) {
+    case Code::downArrow: delta = line; break;
+    case Code::upArrow: delta = -line; break;
+    case Code::pageDown: delta = page; break;
+    case Code::pageUp: delta = -page; break;
+    case Code::end: delta = 1e9; break;
+    case Code::home: delta = -1e9; break;
+    default: return false;
+    }
+    return scroll->node->scrollBy(*scroll, 0, delta);
 }
 
 std::optional<std::string> ViewGraph::helpText(CGPoint point) {

@@ -111,7 +111,8 @@ public:
     void mouseMoved(std::optional<CGPoint> point);
     // Scrolls the innermost scroll view under the point that can move; true when one moved.
     bool scrollWheel(CGPoint point, CGFloat deltaX, CGFloat deltaY);
-    // Return, Escape and key equivalents press the buttons that carry them.
+    // Return, Escape and key equivalents press the buttons that carry them; the arrows, Page
+    // Up and Down, Home and End scroll the outermost vertical scroll view.
     bool keyDown(const NSEvent& event);
     // The tooltip at a point.
     std::optional<std::string> helpText(CGPoint point);
@@ -130,6 +131,7 @@ public:
 
 private:
     void requestPass();
+    bool scrollByKey(const NSEvent& event);
     void evaluate();
     void afterLayout(detail::Element& element, std::optional<Animation> animation, bool parentInserted);
     void runCallbacks();

@@ -378,6 +378,20 @@ TEST_F(StateTest, TheWheelScrollsWithinTheContent) {
     EXPECT_TRUE(graph.scrollWheel({50, 100}, 0, -1000));
     graph.layout({100, 200});
     EXPECT_EQ(graph.frame("content")->origin.y, 0);
+
+    // The keys that scroll: a page is the view's height less a line.
+    struct Step {
+        std::uint16_t key;
+        CGFloat top;
+    };
+    for (Step step : {Step{NSEvent::KeyCode::pageDown, -160}, Step{NSEvent::KeyCode::downArrow, -200},
+                      Step{NSEvent::KeyCode::end, -300}, Step{NSEvent::KeyCode::upArrow, -260}, Step{NSEvent::KeyCode::home, 0}}) {
+        NSEvent key;
+        key.keyCode = step.key;
+        EXPECT_TRUE(graph.keyDown(key));
+        graph.layout({100, 200});
+        EXPECT_EQ(graph.frame("content")->origin.y, step.top) << step.key;
+    }
 }
 
 struct WidthKey {
