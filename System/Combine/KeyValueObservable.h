@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "System/Combine/AnyPublisher.h"
 #include "System/Combine/NSKeyValueObservation.h"
@@ -11,65 +10,46 @@
 
 namespace sys {
 
-// What an observer of a key-value observable property is told: the values the options asked
-// for (the initial call carries no old value).
-template <class T>
-struct NSKeyValueObservedChange {
-    std::optional<T> newValue;
-    std::optional<T> oldValue;
-};
-
-// A property other objects observe by key-value observation: observe() calls the handler on
-// the thread that changes the value, after the change. Reading and writing are safe from
-// any thread.
+// A property others observe by key-value observation (the updater's canCheckForUpdates):
+// with the initial option an observer gets its value at once, with the new option every
+// change after, on the thread that made it. Setting the value it already has reports
+// nothing. Reading and writing are safe from any thread.
 template <class T>
 class KeyValueObservable {
 public:
-    explicit KeyValueObservable(T initial = T{}) : state_(std::make_shared<State>()) {
-        state_->value = std::move(initial);
-    }
+    using Handler = std::function<void(const T&)>;
+
+    explicit KeyValueObservable(T value = T()) : state_(std::make_shared<State>()) { state_->value = std::move(value); }
     KeyValueObservable(const KeyValueObservable&) = delete;
     KeyValueObservable& operator=(const KeyValueObservable&) = delete;
 
-    T get() const {
+    T value() const {
         std::lock_guard lock(state_->mutex);
         return state_->value;
     }
-    operator T() const { return get(); }
+    operator T() const { return value(); }
 
-    // Sets the value and tells the observers (also when it is equal to the old one, as the
-    // platform does for a plain property).
     void set(T value) {
-        T old;
         {
             std::lock_guard lock(state_->mutex);
-            old = std::move(state_->value);
+            if (state_->value == value) return;
             state_->value = value;
         }
-        state_->subscribers->send(value, old);
-    }
-    KeyValueObservable& operator=(T value) {
-        set(std::move(value));
-        return *this;
+        state_->subscribers->send(value);
     }
 
-    NSKeyValueObservation observe(unsigned options,
-                                  std::function<void(const NSKeyValueObservedChange<T>&)> handler) const {
-        auto make = [options](const T& value, const T* old) {
-            NSKeyValueObservedChange<T> change;
-            if (options & NSKeyValueObservingOptions::newValue) change.newValue = value;
-            if (old && (options & NSKeyValueObservingOptions::oldValue)) change.oldValue = *old;
-            return change;
-        };
-        if (options & NSKeyValueObservingOptions::initial) handler(make(get(), nullptr));
-        return NSKeyValueObservation(
-            state_->subscribers->add([make, handler](const T& value, const T& old) { handler(make(value, &old)); }));
+    // Starts an observation; it lasts as long as the returned object.
+    [[nodiscard]] std::shared_ptr<NSKeyValueObservation> observe(unsigned options, Handler handler) const {
+        AnyCancellable subscription;
+        if (options & NSKeyValueObservingOptions::new_) subscription = state_->subscribers->add(handler);
+        auto observation = std::make_shared<NSKeyValueObservation>([subscription]() mutable { subscription.cancel(); });
+        if (options & NSKeyValueObservingOptions::initial) handler(value());
+        return observation;
     }
 
     // publisher(for:options:): the values as a publisher; with `initial` the current value
     // first.
-    AnyPublisher<T> publisher(unsigned options = NSKeyValueObservingOptions::initial |
-                                                 NSKeyValueObservingOptions::newValue) const {
+    AnyPublisher<T> publisher(unsigned options = NSKeyValueObservingOptions::initial | NSKeyValueObservingOptions::new_) const {
         std::weak_ptr<State> weak = state_;
         return AnyPublisher<T>([weak, options](typename AnyPublisher<T>::Receive receive) {
             auto state = weak.lock();
@@ -82,7 +62,7 @@ public:
                 }
                 receive(current);
             }
-            return state->subscribers->add([receive](const T& value, const T&) { receive(value); });
+            return (options & NSKeyValueObservingOptions::new_) ? state->subscribers->add(std::move(receive)) : AnyCancellable();
         });
     }
 
@@ -90,7 +70,7 @@ private:
     struct State {
         std::mutex mutex;
         T value;
-        std::shared_ptr<detail::SubscriberList<T, T>> subscribers = std::make_shared<detail::SubscriberList<T, T>>();
+        std::shared_ptr<detail::SubscriberList<T>> subscribers = std::make_shared<detail::SubscriberList<T>>();
     };
     std::shared_ptr<State> state_;
 };

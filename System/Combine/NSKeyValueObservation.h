@@ -1,28 +1,42 @@
 #pragma once
 
-#include "System/Combine/AnyCancellable.h"
+#include <functional>
+#include <mutex>
 
 namespace sys {
 
-// Options of a key-value observation, with the platform's bit values.
-struct NSKeyValueObservingOptions {
-    static constexpr unsigned newValue = 0x01;
-    static constexpr unsigned oldValue = 0x02;
-    // The handler is called once at once, with the current value as the new one.
-    static constexpr unsigned initial = 0x04;
-};
+// What an observation reports, as the platform's key-value observing options.
+namespace NSKeyValueObservingOptions {
+inline constexpr unsigned new_ = 1u << 0;     // each change, with the new value
+inline constexpr unsigned initial = 1u << 2;  // the value at once, when the observation begins
+}  // namespace NSKeyValueObservingOptions
 
-// A running key-value observation: it ends with invalidate() or when the last copy goes away.
+// One observation of a property: it reports while this object lives and stops when it goes
+// or is invalidated. Safe to invalidate from any thread.
 class NSKeyValueObservation {
 public:
-    NSKeyValueObservation() = default;
-    explicit NSKeyValueObservation(AnyCancellable subscription) : subscription_(std::move(subscription)) {}
+    explicit NSKeyValueObservation(std::function<void()> stop) : stop_(std::move(stop)) {}
+    ~NSKeyValueObservation() { invalidate(); }
+    NSKeyValueObservation(const NSKeyValueObservation&) = delete;
+    NSKeyValueObservation& operator=(const NSKeyValueObservation&) = delete;
 
-    void invalidate() { subscription_.cancel(); }
-    bool isValid() const { return subscription_.isActive(); }
+    void invalidate() {
+        std::function<void()> stop;
+        {
+            std::lock_guard lock(mutex_);
+            stop = std::move(stop_);
+            stop_ = nullptr;
+        }
+        if (stop) stop();
+    }
+    bool isValid() const {
+        std::lock_guard lock(mutex_);
+        return static_cast<bool>(stop_);
+    }
 
 private:
-    AnyCancellable subscription_;
+    mutable std::mutex mutex_;
+    std::function<void()> stop_;
 };
 
 }  // namespace sys
