@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "System/Updater/KeyValueObservable.h"
+#include "System/Combine/KeyValueObservable.h"
 #include "System/Updater/SPUStandardUpdaterController.h"
 
 namespace lumeno {

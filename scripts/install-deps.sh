@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
   # the file-manager tests split and quote command lines with GLib, as those file managers do
   libglib2.0-dev
+  # what the view tests shape: emoji and CJK text
+  fonts-noto-color-emoji fonts-wqy-microhei
   # window queries in the X server tests; the first-window benchmark watches the server itself
   x11-utils libxcb1-dev
   # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)

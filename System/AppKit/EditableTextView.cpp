@@ -17,9 +17,11 @@ void EditableTextView::setText(const std::string& text) {
 }
 
 void EditableTextView::platformTextChanged(const std::string& text) {
+    if (text == editing_.utf8()) return;
     auto selection = editing_.selectedRange();
     editing_.setUtf8(text);
     editing_.setSelectedRange(selection);
+    textDidChange();
 }
 
 void EditableTextView::platformSelectionChanged(NSRange range) { editing_.setSelectedRange(range); }
@@ -32,7 +34,9 @@ void EditableTextView::peerAttached() {
 void EditableTextView::runEditAction(const std::string& action) {
     // The platform's widget edits when there is one, with its own clipboard and undo history.
     if (peer() && peer()->performEditAction(action)) return;
+    auto before = editing_.text();
     editing_.perform(action, editable_);
+    if (editing_.text() != before) textDidChange();
 }
 
 }  // namespace sys

@@ -32,6 +32,9 @@ protected:
     std::string text() const { return editing_.utf8(); }
     void setText(const std::string& text);
     void peerAttached() override;
+    // The person changed the text (typing, pasting, an edit action); a program's setText does
+    // not count.
+    virtual void textDidChange() {}
 
 private:
     void runEditAction(const std::string& action);

@@ -104,6 +104,7 @@ void NSView::setWindowForViewTree(NSWindow* window) {
     window_ = window;
     for (auto& view : subviews_) view->setWindowForViewTree(window);
     if (window_ && (!superview_ || superview_->peer_)) attachPeers();
+    viewDidMoveToWindow();
 }
 
 void NSView::attachPeers() {

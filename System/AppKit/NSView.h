@@ -60,6 +60,8 @@ public:
 protected:
     virtual void frameDidChange() {}
     virtual void peerAttached() {}
+    // The view (or an ancestor) entered a window or left it; window() tells which.
+    virtual void viewDidMoveToWindow() {}
 
 private:
     void attachPeers();

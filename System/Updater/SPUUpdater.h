@@ -11,7 +11,7 @@
 #include "System/Foundation/Error.h"
 #include "System/Foundation/HTTPURLResponse.h"
 #include "System/Foundation/URL.h"
-#include "System/Updater/KeyValueObservable.h"
+#include "System/Combine/KeyValueObservable.h"
 #include "System/Updater/SPUUpdaterDelegate.h"
 #include "System/Updater/SPUUserDriver.h"
 #include "System/Updater/SUAppcastItem.h"

@@ -15,9 +15,10 @@
 
 namespace corvale::test {
 
-// The desktop integration with its windows, menus and screens, but alerts and panels answered
-// from a script: no test waits for a person.
-class ScriptedDesktop : public sys::DesktopIntegration {
+// A desktop integration (`Desktop`) with its windows, menus and screens, but alerts and panels
+// answered from a script: no test waits for a person.
+template <class Desktop>
+class Scripted : public Desktop {
 public:
     std::shared_ptr<sys::Responder> responder() override { return scripted_; }
     sys::ScriptedResponder& scripted() { return *scripted_; }
@@ -25,15 +26,17 @@ public:
 private:
     std::shared_ptr<sys::ScriptedResponder> scripted_ = std::make_shared<sys::ScriptedResponder>();
 };
+using ScriptedDesktop = Scripted<sys::DesktopIntegration>;
 
 // One desktop per test process (Qt allows one application), installed for each test with a
 // fresh home and a fresh application object. Without a display the offscreen platform serves.
-class DesktopFixture : public TempHome {
+template <class Desktop>
+class DesktopFixtureOf : public TempHome {
 protected:
-    static ScriptedDesktop& desktop() {
-        static std::shared_ptr<ScriptedDesktop> integration = [] {
+    static Desktop& desktop() {
+        static std::shared_ptr<Desktop> integration = [] {
             if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            return std::make_shared<ScriptedDesktop>();
+            return std::make_shared<Desktop>();
         }();
         return *integration;
     }
@@ -61,5 +64,6 @@ protected:
 private:
     std::shared_ptr<sys::PlatformIntegration> previous_;
 };
+using DesktopFixture = DesktopFixtureOf<ScriptedDesktop>;
 
 }  // namespace corvale::test

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 class QtQuickActionsPageTest : public corvale::test::DesktopFixture {
 protected:
     void SetUp() override {
-        DesktopFixture::SetUp();
+        corvale::test::DesktopFixture::SetUp();
         writeFile("App.app/Contents/PlugIns/Stub.appex/Contents/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>CFBundleIdentifier</key><string>com.example.Stub</string>

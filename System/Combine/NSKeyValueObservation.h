@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 
 namespace sys {
 
@@ -11,7 +12,7 @@ inline constexpr unsigned initial = 1u << 2;  // the value at once, when the obs
 }  // namespace NSKeyValueObservingOptions
 
 // One observation of a property: it reports while this object lives and stops when it goes
-// or is invalidated.
+// or is invalidated. Safe to invalidate from any thread.
 class NSKeyValueObservation {
 public:
     explicit NSKeyValueObservation(std::function<void()> stop) : stop_(std::move(stop)) {}
@@ -20,11 +21,21 @@ public:
     NSKeyValueObservation& operator=(const NSKeyValueObservation&) = delete;
 
     void invalidate() {
-        if (auto stop = std::move(stop_)) stop();
-        stop_ = nullptr;
+        std::function<void()> stop;
+        {
+            std::lock_guard lock(mutex_);
+            stop = std::move(stop_);
+            stop_ = nullptr;
+        }
+        if (stop) stop();
+    }
+    bool isValid() const {
+        std::lock_guard lock(mutex_);
+        return static_cast<bool>(stop_);
     }
 
 private:
+    mutable std::mutex mutex_;
     std::function<void()> stop_;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <map>
+#include <memory>
+
+#include "System/UI/DisplayList.h"
+
+class QPainter;
+
+namespace sys {
+
+class NSImage;
+
+// Draws a display list with QPainter: antialiased shapes and text, images scaled with
+// high-quality interpolation, layers composed with their shadow, blur, inversion and
+// opacity, clips and transforms. Edges are rounded to the device's pixels (the painter's
+// device pixel ratio is the screen's scale). Keeps the images it decoded, at the sizes it
+// drew them, while they are in use.
+class QtDisplayListPainter {
+public:
+    // `seconds` turns spinners.
+    void paint(QPainter& painter, const DisplayList& list, double seconds);
+
+private:
+    const QImage& imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize);
+
+    struct Cached {
+        std::weak_ptr<const NSImage> source;
+        QImage decoded;
+        QImage scaled;
+    };
+    std::map<const NSImage*, Cached> images_;
+};
+
+}  // namespace sys

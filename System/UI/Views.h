@@ -1,0 +1,27 @@
+#pragma once
+
+// The declarative view framework in one include: views, modifiers, state and hosting.
+
+#include "System/UI/Animation.h"
+#include "System/UI/AnyTransition.h"
+#include "System/UI/Binding.h"
+#include "System/UI/Button.h"
+#include "System/UI/Color.h"
+#include "System/UI/Environment.h"
+#include "System/UI/EnvironmentValues.h"
+#include "System/UI/Font.h"
+#include "System/UI/GeometryReader.h"
+#include "System/UI/Group.h"
+#include "System/UI/Image.h"
+#include "System/UI/NSHostingView.h"
+#include "System/UI/PreferenceKey.h"
+#include "System/UI/ProgressView.h"
+#include "System/UI/ScrollView.h"
+#include "System/UI/Shape.h"
+#include "System/UI/Stacks.h"
+#include "System/UI/State.h"
+#include "System/UI/StateObject.h"
+#include "System/UI/Text.h"
+#include "System/UI/TextField.h"
+#include "System/UI/View.h"
+#include "System/UI/ViewGraph.h"

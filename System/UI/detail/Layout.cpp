@@ -1,0 +1,535 @@
+// Layout of every kind of view: a parent proposes, the child chooses its size, the parent
+// places it. Positions stay unrounded here; the painter rounds to device pixels.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "System/AppKit/NSImage.h"
+#include "System/UI/GeometryReader.h"
+#include "System/UI/ViewGraph.h"
+#include "System/UI/detail/LayoutContext.h"
+#include "System/UI/detail/Nodes.h"
+
+namespace sys::detail {
+
+namespace {
+
+constexpr CGFloat unspecifiedShapeLength = 10;
+
+bool isFinite(std::optional<CGFloat> value) { return value && std::isfinite(*value); }
+
+CGFloat along(CGSize size, Axis axis) { return axis == Axis::vertical ? size.height : size.width; }
+CGFloat across(CGSize size, Axis axis) { return axis == Axis::vertical ? size.width : size.height; }
+
+std::optional<CGFloat> shrink(std::optional<CGFloat> value, CGFloat by) {
+    if (!value || std::isinf(*value)) return value;
+    return std::max<CGFloat>(0, *value - by);
+}
+
+}  // namespace
+
+// The single child measured as a container's child (no stack axis reaches it); nothing
+// without a child.
+CGSize measureContent(Element& element, ProposedViewSize proposal, LayoutContext& context) {
+    Element* child = element.content();
+    if (!child) return {};
+    AxisScope scope(context, std::nullopt);
+    return measure(*child, proposal, context);
+}
+
+// The single child at its size for `proposal`, aligned in `space`.
+void placeContent(Element& element, ProposedViewSize proposal, Alignment alignment, const CGRect& space,
+                  LayoutContext& context) {
+    Element* child = element.content();
+    if (!child) return;
+    AxisScope scope(context, std::nullopt);
+    CGSize size = measure(*child, proposal, context);
+    place(*child, CGRect{alignment.place(size, space), size}, proposal, context);
+}
+
+CGSize measure(Element& element, ProposedViewSize proposal, LayoutContext& context) {
+    if (element.cachePass != context.pass) {
+        element.cache.clear();
+        element.cachePass = context.pass;
+    }
+    for (const auto& entry : element.cache) {
+        if (entry.proposal == proposal) return entry.size;
+    }
+    CGSize size = element.node->sizeThatFits(element, proposal, context);
+    if (element.cache.size() >= 8) element.cache.erase(element.cache.begin());
+    element.cache.push_back({proposal, size});
+    return size;
+}
+
+void place(Element& element, const CGRect& frame, ProposedViewSize proposal, LayoutContext& context) {
+    element.frame = frame;
+    element.proposal = proposal;
+    element.node->placeChildren(element, proposal, context);
+}
+
+// Defaults: one child, laid out as the element is ------------------------------------------
+
+void ViewNode::update(Element&) const {}
+
+CGSize ViewNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return {};
+    AxisScope scope(context, passesStackAxis() ? context.stackAxis : std::nullopt);
+    return measure(*child, proposal, context);
+}
+
+void ViewNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return;
+    AxisScope scope(context, passesStackAxis() ? context.stackAxis : std::nullopt);
+    place(*child, element.frame, proposal, context);
+}
+
+double ViewNode::layoutPriority(const Element&) const { return 0; }
+double ViewNode::zIndex(const Element&) const { return 0; }
+
+double ModifierNode::layoutPriority(const Element& element) const {
+    Element* child = element.content();
+    return child ? child->node->layoutPriority(*child) : 0;
+}
+
+double ModifierNode::zIndex(const Element& element) const {
+    Element* child = element.content();
+    return child ? child->node->zIndex(*child) : 0;
+}
+
+ViewID ModifierNode::explicitId() const { return content.node()->explicitId(); }
+
+// Leaves ----------------------------------------------------------------------------------
+
+CGSize TextNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    auto font = resolvedFont(element.env());
+    auto lineLimit = element.env().lineLimit;
+    auto ideal = context.measurer.measure(text, font, std::nullopt, lineLimit);
+    if (!proposal.width || ideal.size.width <= *proposal.width) return ideal.size;
+    return context.measurer.measure(text, font, std::max<CGFloat>(0, *proposal.width), lineLimit).size;
+}
+
+CGSize ImageNode::naturalSize(const Element& element, LayoutContext& context) const {
+    if (image) return image->size();
+    if (symbol.empty()) return {};
+    auto font = element.env().font.value_or(Font::body()).resolve();
+    return context.measurer.measure(symbol, font, std::nullopt, 1).size;
+}
+
+CGSize ImageNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    CGSize natural = naturalSize(element, context);
+    if (!resizable) return natural;
+    return proposal.replacingUnspecified(natural);
+}
+
+CGSize ShapeNode::sizeThatFits(Element&, ProposedViewSize proposal, LayoutContext&) const {
+    return proposal.replacingUnspecified({unspecifiedShapeLength, unspecifiedShapeLength});
+}
+
+CGSize SpacerNode::sizeThatFits(Element&, ProposedViewSize proposal, LayoutContext& context) const {
+    const CGFloat minimum = minLength.value_or(View::defaultSpacing);
+    auto length = [minimum](std::optional<CGFloat> offered) { return offered ? std::max(*offered, minimum) : minimum; };
+    if (context.stackAxis == Axis::horizontal) return {length(proposal.width), 0};
+    if (context.stackAxis == Axis::vertical) return {0, length(proposal.height)};
+    return {length(proposal.width), length(proposal.height)};
+}
+
+CGSize DividerNode::sizeThatFits(Element&, ProposedViewSize proposal, LayoutContext& context) const {
+    if (context.stackAxis == Axis::horizontal) return {1, proposal.height.value_or(unspecifiedShapeLength)};
+    return {proposal.width.value_or(unspecifiedShapeLength), 1};
+}
+
+bool ProgressNode::isCircular(const EnvironmentValues& environment) const {
+    if (environment.progressViewStyle == ProgressViewStyle::circular) return true;
+    if (environment.progressViewStyle == ProgressViewStyle::linear) return false;
+    return !fraction;
+}
+
+CGSize ProgressNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext&) const {
+    const auto& environment = element.env();
+    const ControlSize size = environment.controlSize;
+    if (isCircular(environment)) {
+        CGFloat side = size == ControlSize::mini ? 10 : size == ControlSize::small ? 16 : size == ControlSize::large ? 48 : 32;
+        return {side, side};
+    }
+    CGFloat height = size == ControlSize::mini || size == ControlSize::small ? 4 : 6;
+    CGFloat width = proposal.width && std::isfinite(*proposal.width) ? *proposal.width : 160;
+    return {width, height};
+}
+
+CGSize TextFieldNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    auto font = element.env().font.value_or(Font::body()).resolve();
+    CGFloat height = std::max<CGFloat>(22, std::ceil(context.measurer.lineHeight(font) + 8));
+    CGFloat width = proposal.width ? *proposal.width : 100;
+    return {width, height};
+}
+
+CGSize RepresentableNodeBase::sizeThatFits(Element&, ProposedViewSize proposal, LayoutContext&) const {
+    return proposal.replacingUnspecified({unspecifiedShapeLength, unspecifiedShapeLength});
+}
+
+// Stacks ----------------------------------------------------------------------------------
+
+namespace {
+
+struct Share {
+    ProposedViewSize proposal;
+    CGSize size;
+};
+
+}  // namespace
+
+std::vector<CGSize> StackNode::distribute(const std::vector<Element*>& children, ProposedViewSize proposal,
+                                          LayoutContext& context) const {
+    const std::size_t n = children.size();
+    std::vector<CGSize> sizes(n);
+    const CGFloat gap = spacing.value_or(View::defaultSpacing);
+    const std::optional<CGFloat> offered = axis == Axis::vertical ? proposal.height : proposal.width;
+    const std::optional<CGFloat> crossing = axis == Axis::vertical ? proposal.width : proposal.height;
+    auto proposing = [&](std::optional<CGFloat> length) {
+        return axis == Axis::vertical ? ProposedViewSize{crossing, length} : ProposedViewSize{length, crossing};
+    };
+    AxisScope scope(context, axis);
+    if (!offered) {
+        for (std::size_t i = 0; i < n; ++i) sizes[i] = measure(*children[i], proposing(std::nullopt), context);
+        return sizes;
+    }
+    // Least flexible first, higher priorities first as a group; each takes an equal share of
+    // what remains.
+    std::vector<double> flexibility(n), priority(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        priority[i] = children[i]->node->layoutPriority(*children[i]);
+        CGFloat least = along(measure(*children[i], proposing(0.0), context), axis);
+        CGFloat most = along(measure(*children[i], proposing(ProposedViewSize::infinity), context), axis);
+        flexibility[i] = most - least;
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (priority[a] != priority[b]) return priority[a] > priority[b];
+        return flexibility[a] < flexibility[b];
+    });
+    CGFloat remaining = *offered - gap * static_cast<CGFloat>(n - 1);
+    std::size_t left = n;
+    for (std::size_t index : order) {
+        CGFloat share = std::isinf(remaining) ? remaining : std::max<CGFloat>(0, remaining) / static_cast<CGFloat>(left);
+        sizes[index] = measure(*children[index], proposing(share), context);
+        remaining -= along(sizes[index], axis);
+        --left;
+    }
+    return sizes;
+}
+
+CGSize StackNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    std::vector<Element*> children;
+    layoutChildren(element, children);
+    if (children.empty()) return {};
+    auto sizes = distribute(children, proposal, context);
+    CGFloat length = spacing.value_or(View::defaultSpacing) * static_cast<CGFloat>(children.size() - 1);
+    CGFloat breadth = 0;
+    for (const auto& size : sizes) {
+        length += along(size, axis);
+        breadth = std::max(breadth, across(size, axis));
+    }
+    return axis == Axis::vertical ? CGSize{breadth, length} : CGSize{length, breadth};
+}
+
+void StackNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    std::vector<Element*> children;
+    layoutChildren(element, children);
+    if (children.empty()) return;
+    auto sizes = distribute(children, proposal, context);
+    const std::optional<CGFloat> crossing = axis == Axis::vertical ? proposal.width : proposal.height;
+    const CGFloat gap = spacing.value_or(View::defaultSpacing);
+    const CGRect frame = element.frame;
+    AxisScope scope(context, axis);
+    CGFloat position = axis == Axis::vertical ? frame.origin.y : frame.origin.x;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        CGSize size = sizes[i];
+        CGRect rect{{}, size};
+        if (axis == Axis::vertical) {
+            rect.origin.y = position;
+            Alignment alignment{horizontal, VerticalAlignment::top};
+            rect.origin.x = alignment.place(size, frame).x;
+            place(*children[i], rect, ProposedViewSize{crossing, size.height}, context);
+        } else {
+            rect.origin.x = position;
+            Alignment alignment{HorizontalAlignment::leading, vertical};
+            rect.origin.y = alignment.place(size, frame).y;
+            place(*children[i], rect, ProposedViewSize{size.width, crossing}, context);
+        }
+        position += along(size, axis) + gap;
+    }
+}
+
+CGSize ZStackNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    std::vector<Element*> children;
+    layoutChildren(element, children);
+    AxisScope scope(context, std::nullopt);
+    CGSize result{};
+    for (auto* child : children) {
+        CGSize size = measure(*child, proposal, context);
+        result.width = std::max(result.width, size.width);
+        result.height = std::max(result.height, size.height);
+    }
+    return result;
+}
+
+void ZStackNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    std::vector<Element*> children;
+    layoutChildren(element, children);
+    AxisScope scope(context, std::nullopt);
+    for (auto* child : children) {
+        CGSize size = measure(*child, proposal, context);
+        place(*child, CGRect{alignment.place(size, element.frame), size}, proposal, context);
+    }
+}
+
+// Scrolling and geometry ------------------------------------------------------------------
+
+ProposedViewSize ScrollViewNode::contentProposal(ProposedViewSize proposal) const {
+    return ProposedViewSize{horizontal ? std::nullopt : proposal.width, vertical ? std::nullopt : proposal.height};
+}
+
+CGSize ScrollViewNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return proposal.replacingUnspecified({});
+    AxisScope scope(context, std::nullopt);
+    return proposal.replacingUnspecified(measure(*child, contentProposal(proposal), context));
+}
+
+void ScrollViewNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return;
+    AxisScope scope(context, std::nullopt);
+    auto childProposal = contentProposal(proposal);
+    CGSize size = measure(*child, childProposal, context);
+    auto& state = element.stateAs<ScrollState>();
+    state.content = size;
+    state.viewport = element.frame.size;
+    CGPoint limit = state.maxOffset();
+    state.offset.x = std::clamp<CGFloat>(state.offset.x, 0, limit.x);
+    state.offset.y = std::clamp<CGFloat>(state.offset.y, 0, limit.y);
+    const CGRect& frame = element.frame;
+    CGPoint origin;
+    // Content narrower than the view across its axis is centred, as the platform does.
+    origin.x = horizontal ? frame.origin.x - state.offset.x
+                          : frame.origin.x + std::max<CGFloat>(0, (frame.size.width - size.width) / 2);
+    origin.y = vertical ? frame.origin.y - state.offset.y
+                        : frame.origin.y + std::max<CGFloat>(0, (frame.size.height - size.height) / 2);
+    place(*child, CGRect{origin, size}, childProposal, context);
+}
+
+CGSize GeometryReaderNode::sizeThatFits(Element&, ProposedViewSize proposal, LayoutContext&) const {
+    return proposal.replacingUnspecified({unspecifiedShapeLength, unspecifiedShapeLength});
+}
+
+namespace {
+
+struct GeometryState : ElementState {
+    std::optional<CGSize> size;
+};
+
+}  // namespace
+
+void GeometryReaderNode::update(Element& element) const {
+    auto& state = element.stateAs<GeometryState>();
+    CGSize size = state.size.value_or(CGSize{});
+    updateChild(element, content(GeometryProxy{size, CGRect{element.frame.origin, size}}), element.environment);
+}
+
+void GeometryReaderNode::placeChildren(Element& element, ProposedViewSize, LayoutContext& context) const {
+    auto& state = element.stateAs<GeometryState>();
+    if (state.size != element.frame.size) {
+        // The content depends on the size, known only now: it is made again for it.
+        state.size = element.frame.size;
+        AnimationScope animation(currentAnimation());
+        updateChild(element, content(GeometryProxy{element.frame.size, element.frame}), element.environment);
+    }
+    placeContent(element, ProposedViewSize::exactly(element.frame.size), Alignment::topLeading(), element.frame, context);
+}
+
+// Buttons ---------------------------------------------------------------------------------
+
+namespace {
+
+CGFloat minimumButtonHeight(ControlSize size) {
+    switch (size) {
+    case ControlSize::mini: return 16;
+    case ControlSize::small: return 19;
+    case ControlSize::regular: return 22;
+    case ControlSize::large: return 28;
+    }
+    return 22;
+}
+
+}  // namespace
+
+EdgeInsets ButtonNode::bezelInsets(const Element& element) {
+    switch (element.env().controlSize) {
+    case ControlSize::mini: return {1, 6, 1, 6};
+    case ControlSize::small: return {2, 8, 2, 8};
+    case ControlSize::regular: return {3, 12, 3, 12};
+    case ControlSize::large: return {5, 16, 5, 16};
+    }
+    return {3, 12, 3, 12};
+}
+
+CGSize ButtonNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    if (!element.content()) return {};
+    if (!isBordered(element)) return measureContent(element, proposal, context);
+    EdgeInsets insets = bezelInsets(element);
+    CGSize label = measureContent(element, {shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())}, context);
+    return {label.width + insets.horizontal(),
+            std::max(label.height + insets.vertical(), minimumButtonHeight(element.env().controlSize))};
+}
+
+void ButtonNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return;
+    AxisScope scope(context, std::nullopt);
+    if (!isBordered(element)) {
+        place(*child, element.frame, proposal, context);
+        return;
+    }
+    EdgeInsets insets = bezelInsets(element);
+    ProposedViewSize inner{shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())};
+    placeContent(element, inner, Alignment::center(), element.frame, context);
+}
+
+// Layout modifiers ------------------------------------------------------------------------
+
+ProposedViewSize FrameNode::childProposal(ProposedViewSize proposal) const {
+    return {width ? width : proposal.width, height ? height : proposal.height};
+}
+
+CGSize FrameNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    CGSize size = measureContent(element, childProposal(proposal), context);
+    return {width.value_or(size.width), height.value_or(size.height)};
+}
+
+void FrameNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    placeContent(element, childProposal(proposal), alignment, element.frame, context);
+}
+
+namespace {
+
+std::optional<CGFloat> clampProposal(std::optional<CGFloat> offered, std::optional<CGFloat> minimum,
+                                     std::optional<CGFloat> ideal, std::optional<CGFloat> maximum) {
+    if (!offered) offered = ideal;
+    if (!offered) return std::nullopt;
+    CGFloat value = *offered;
+    if (maximum && value > *maximum) value = *maximum;
+    if (minimum && value < *minimum) value = *minimum;
+    return value;
+}
+
+// One dimension of a flexible frame: the child's size clamped into the bounds, except that a
+// finite proposal larger than the minimum with a maximum of infinity takes the proposal.
+CGFloat flexibleLength(CGFloat child, std::optional<CGFloat> offered, std::optional<CGFloat> minimum,
+                       std::optional<CGFloat> ideal, std::optional<CGFloat> maximum) {
+    if (!minimum && !maximum) return !offered && ideal ? *ideal : child;
+    if (!offered && ideal) child = *ideal;
+    CGFloat value = child;
+    if (maximum && value > *maximum) value = *maximum;
+    if (minimum && value < *minimum) value = *minimum;
+    if (maximum && std::isinf(*maximum) && isFinite(offered) && *offered > minimum.value_or(0)) value = *offered;
+    return value;
+}
+
+}  // namespace
+
+ProposedViewSize FlexFrameNode::childProposal(ProposedViewSize proposal) const {
+    return {clampProposal(proposal.width, bounds.minWidth(), bounds.idealWidth(), bounds.maxWidth()),
+            clampProposal(proposal.height, bounds.minHeight(), bounds.idealHeight(), bounds.maxHeight())};
+}
+
+CGSize FlexFrameNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    CGSize size = measureContent(element, childProposal(proposal), context);
+    return {flexibleLength(size.width, proposal.width, bounds.minWidth(), bounds.idealWidth(), bounds.maxWidth()),
+            flexibleLength(size.height, proposal.height, bounds.minHeight(), bounds.idealHeight(), bounds.maxHeight())};
+}
+
+void FlexFrameNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    placeContent(element, childProposal(proposal), bounds.alignment(), element.frame, context);
+}
+
+ProposedViewSize PaddingNode::childProposal(ProposedViewSize proposal) const {
+    return {shrink(proposal.width, insets.horizontal()), shrink(proposal.height, insets.vertical())};
+}
+
+CGSize PaddingNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    CGSize size = measureContent(element, childProposal(proposal), context);
+    return {size.width + insets.horizontal(), size.height + insets.vertical()};
+}
+
+void PaddingNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    const CGRect& f = element.frame;
+    CGRect inside{{f.origin.x + insets.leading, f.origin.y + insets.top},
+                  {std::max<CGFloat>(0, f.size.width - insets.horizontal()), std::max<CGFloat>(0, f.size.height - insets.vertical())}};
+    placeContent(element, childProposal(proposal), Alignment::topLeading(), inside, context);
+}
+
+ProposedViewSize FixedSizeNode::childProposal(ProposedViewSize proposal) const {
+    return {horizontal ? std::nullopt : proposal.width, vertical ? std::nullopt : proposal.height};
+}
+
+CGSize FixedSizeNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    return measureContent(element, childProposal(proposal), context);
+}
+
+void FixedSizeNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    placeContent(element, childProposal(proposal), Alignment::center(), element.frame, context);
+}
+
+ProposedViewSize AspectRatioNode::childProposal(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    if (!child) return proposal;
+    CGFloat r = ratio.value_or(0);
+    CGSize ideal{};
+    if (!ratio || !isFinite(proposal.width) || !isFinite(proposal.height)) ideal = measure(*child, ProposedViewSize{}, context);
+    if (!ratio) r = ideal.height > 0 ? ideal.width / ideal.height : 1;
+    if (r <= 0 || !std::isfinite(r)) r = 1;
+    const bool width = isFinite(proposal.width), height = isFinite(proposal.height);
+    CGSize size;
+    if (width && height) {
+        // The largest size of the ratio inside the proposal, or the smallest that covers it.
+        CGFloat byHeight = *proposal.height * r;
+        size.width = mode == ContentMode::fit ? std::min(*proposal.width, byHeight) : std::max(*proposal.width, byHeight);
+        size.height = size.width / r;
+    } else if (width) {
+        size = {*proposal.width, *proposal.width / r};
+    } else if (height) {
+        size = {*proposal.height * r, *proposal.height};
+    } else {
+        size = {ideal.width, ideal.width / r};
+    }
+    return ProposedViewSize::exactly(size);
+}
+
+CGSize AspectRatioNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    return measureContent(element, childProposal(element, proposal, context), context);
+}
+
+void AspectRatioNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    placeContent(element, childProposal(element, proposal, context), Alignment::center(), element.frame, context);
+}
+
+CGSize DecorationNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    Element* child = element.content();
+    return child ? measure(*child, proposal, context) : CGSize{};
+}
+
+void DecorationNode::placeChildren(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
+    if (element.children.size() < 2) return;
+    place(*element.children[0], element.frame, proposal, context);
+    AxisScope scope(context, std::nullopt);
+    auto exact = ProposedViewSize::exactly(element.frame.size);
+    Element& decoration = *element.children[1];
+    CGSize size = measure(decoration, exact, context);
+    place(decoration, CGRect{alignment.place(size, element.frame), size}, exact, context);
+}
+
+}  // namespace sys::detail
