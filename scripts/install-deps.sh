@@ -22,8 +22,6 @@ packages=(
   libfontconfig-dev python3-fonttools
   # the log, the updater (the openssl command for its signature benchmark)
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
-  # fuzz targets and sanitizers
-  clang libclang-rt-14-dev
 )
 
 missing=()
