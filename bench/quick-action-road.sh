@@ -141,9 +141,12 @@ for i in range(runs + 3):
                                            (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)])
         os.waitpid(pid, 0)
         if i >= 3: times[k].append(time.perf_counter() - start)  # the first three warm up
+work, label = os.path.dirname(out) + "/", os.path.basename(out).removesuffix(".paired")
+first = statistics.median(times[0])
 with open(out, "w") as f:
     for argv, t in zip(commands, times):
-        f.write(f"{statistics.median(t) * 1000:.1f}\t{' '.join(argv)}\n")
+        command = " ".join(argv).replace(work, "")
+        f.write(f"| {label} | `{command[-60:]}` | {statistics.median(t) * 1000:.1f} | {statistics.median(t) / first:.2f} |\n")
 PY
   paired_rows+=("$1")
 }
@@ -188,11 +191,4 @@ EOF
 echo
 echo "| taking turns | command | median ms | ratio to the first |"
 echo "|---|---|---|---|"
-for label in "${paired_rows[@]}"; do
-  first=""
-  while IFS=$'\t' read -r ms command; do
-    [ -n "$first" ] || first=$ms
-    command=${command//$WORK\//}
-    printf '| %s | `%s` | %s | %s |\n' "$label" "${command: -60}" "$ms" "$(python3 -c "print(f'{$ms / $first:.2f}')")"
-  done < "$WORK/$label.paired"
-done
+for label in "${paired_rows[@]}"; do cat "$WORK/$label.paired"; done
