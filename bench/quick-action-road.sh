@@ -125,6 +125,35 @@ timed list "$TOOL list"
 RUNS=3 timed hostile-webp "$RIVELLE flat-14000.webp" "$RIVELLE flat-11000.webp"
 RUNS=3 timed hostile-bmp "$RIVELLE large.bmp"
 
+# Paired: on a shared machine the load drifts between hyperfine's batches, so the PNG rows are
+# timed again with the commands taking turns, run by run, and each one's median kept.
+paired() {  # paired <label> <command>...
+  python3 - "$WORK/$1.paired" "${@:2}" <<'PY'
+import os, shlex, shutil, statistics, sys, time
+out, commands = sys.argv[1], [shlex.split(c) for c in sys.argv[2:]]
+runs = int(os.environ.get("RUNS", "20"))
+times = [[] for _ in commands]
+for i in range(runs + 3):
+    for k, argv in enumerate(commands):
+        start = time.perf_counter()
+        pid = os.posix_spawn(shutil.which(argv[0]), argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
+                                           (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)])
+        os.waitpid(pid, 0)
+        if i >= 3: times[k].append(time.perf_counter() - start)  # the first three warm up
+work, label = os.path.dirname(out) + "/", os.path.basename(out).removesuffix(".paired")
+first = statistics.median(times[0])
+with open(out, "w") as f:
+    for argv, t in zip(commands, times):
+        command = " ".join(argv).replace(work, "")
+        f.write(f"| {label} | `{command[-60:]}` | {statistics.median(t) * 1000:.1f} | {statistics.median(t) / first:.2f} |\n")
+PY
+  paired_rows+=("$1")
+}
+paired_rows=()
+paired small-png "$RIVELLE small.png" "$(xclip_in small.png)" ${BASELINE:+"$(base small.png)"}
+paired large-png "$RIVELLE large.png" "$(xclip_in large.png)" ${BASELINE:+"$(base large.png)"}
+
 # --- memory -----------------------------------------------------------------------------
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 echo
@@ -158,3 +187,8 @@ for group in groups:
         command = r["command"].replace(work + "/", "")
         print(f"| {group} | `{command[-60:]}` | {r['median'] * 1000:.1f} | {r['median'] / first:.2f} |")
 EOF
+
+echo
+echo "| taking turns | command | median ms | ratio to the first |"
+echo "|---|---|---|---|"
+for label in "${paired_rows[@]}"; do cat "$WORK/$label.paired"; done

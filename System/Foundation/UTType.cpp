@@ -253,21 +253,41 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The content's MIME type as libmagic reads it from the first bytes of an open file.
-// libmagic handles are not thread-safe, so one handle serves the process under a lock.
-std::optional<std::string> sniffMIMEType(int fd) {
-    // Every signature we care about sits near the start; a bounded read keeps big files cheap.
-    constexpr std::size_t kSniffBytes = 256 * 1024;
-    std::string head(kSniffBytes, '\0');
-    std::size_t got = 0;
+// Reads up to `size` bytes from the start of an open file; false on a read error.
+bool readHead(int fd, std::string& head, std::size_t size) {
+    std::size_t got = head.size();
+    head.resize(size);
     while (got < head.size()) {
         ssize_t n = ::read(fd, head.data() + got, head.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) return false;
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     head.resize(got);
+    return true;
+}
+
+// The images a quick action is mostly handed, told by their signatures alone: libmagic names
+// these the same way, and loading its database costs more than the rest of a small file's road.
+std::optional<std::string> knownImageType(std::string_view head) {
+    if (head.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+    if (head.starts_with("\xff\xd8\xff")) return "image/jpeg";
+    if (head.starts_with("GIF87a") || head.starts_with("GIF89a")) return "image/gif";
+    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP") return "image/webp";
+    return std::nullopt;
+}
+
+// The content's MIME type as libmagic reads it from the first bytes of an open file.
+// libmagic handles are not thread-safe, so one handle serves the process under a lock.
+std::optional<std::string> sniffMIMEType(int fd) {
+    // Every signature we care about sits near the start; a bounded read keeps big files cheap.
+    constexpr std::size_t kSignatureBytes = 16;
+    constexpr std::size_t kSniffBytes = 256 * 1024;
+    std::string head;
+    if (!readHead(fd, head, kSignatureBytes)) return std::nullopt;
+    if (auto known = knownImageType(head)) return known;
+    if (head.size() == kSignatureBytes && !readHead(fd, head, kSniffBytes)) return std::nullopt;
 
     static std::mutex lock;
     static magic_t cookie = [] {

@@ -164,7 +164,9 @@ void EncodedBytes::Reader::stream(std::uint64_t length,
             n = std::min<std::size_t>(n, blockStart_ + blockLength_ - position_);
             piece(block_.get() + (position_ - blockStart_), n);
         } else {
-            fill(position_, n);
+            // A whole block, not just this run: image data comes in many short chunks, and the
+            // headers and checksums between them are then read from the block too.
+            fill(position_, static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.count_ - position_, kScanBlock)));
             piece(block_.get(), n);
         }
         position_ += n;
