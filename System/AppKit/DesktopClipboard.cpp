@@ -20,6 +20,11 @@ struct flock wholeFile(short type) {
     return lock;
 }
 
+bool lockOwner(int fd) {
+    struct flock lock = wholeFile(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 }  // namespace
 
 std::filesystem::path DesktopClipboard::ownerLockPath(const std::filesystem::path& storeRoot,
@@ -33,10 +38,6 @@ FileDescriptor DesktopClipboard::takeOwnerLock(const std::filesystem::path& lock
     return fd;
 }
 
-bool DesktopClipboard::lockOwner(int fd) {
-    struct flock lock = wholeFile(F_WRLCK);
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
 
 void DesktopClipboard::releaseOwnerLock(int fd) {
     struct flock lock = wholeFile(F_UNLCK);

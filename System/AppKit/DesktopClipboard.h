@@ -29,8 +29,7 @@ struct DesktopClipboard {
     // open file, so a child handed the descriptor holds it), or an invalid one when an owner
     // holds it already or the file cannot be opened.
     static FileDescriptor takeOwnerLock(const std::filesystem::path& lockPath);
-    // Takes (again) or lets go of the owner's lock on a descriptor from takeOwnerLock().
-    static bool lockOwner(int fd);
+    // Lets go of the owner's lock on a descriptor from takeOwnerLock().
     static void releaseOwnerLock(int fd);
     // True while some process holds the owner's lock; the lock is only looked at, not taken,
     // so a writer deciding whether to start an owner is never misled.

@@ -1,6 +1,10 @@
 #include "System/AppKit/DesktopClipboardBackend.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <mutex>
@@ -12,6 +16,10 @@
 namespace sys {
 
 namespace {
+
+// How long a writer waits for a new owner to take the selection (milliseconds); past it, the
+// owner still serves once it is up.
+constexpr int kOwnerStartBound = 5000;
 
 std::string executableFolder() {
     std::string path(4096, '\0');
@@ -88,15 +96,27 @@ void DesktopClipboardBackend::announce() const {
     const auto path = lockPath();
     FileDescriptor lock = DesktopClipboard::takeOwnerLock(path);
     if (!lock) return;  // an owner runs (it follows the store), or the folder is not ours
+    // The owner says on this pipe when it holds the selection (or closes it on failure), so
+    // what we wrote is on the desktop when this process goes on, even if it ends right away.
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
     ProcessLaunch launch;
     launch.arguments = {helper_.string(), "serve", "--pasteboard", store_.name(), "--store",
-                        (storeRoot_ ? *storeRoot_ : PasteboardStore::defaultRoot()).string(), "--lock-fd", "3"};
+                        (storeRoot_ ? *storeRoot_ : PasteboardStore::defaultRoot()).string(), "--lock-fd", "3",
+                        "--ready-fd", "4"};
     launch.environment = {{"DISPLAY", display_}};
     launch.detached = true;
     launch.silent = true;
-    launch.descriptors = {lock.get()};
+    launch.descriptors = {lock.get(), ready[1]};
     // The child holds the lock from here on; ours goes when `lock` closes.
-    ProcessLauncher::launch(launch);
+    const bool started = ProcessLauncher::launch(launch).has_value();
+    ::close(ready[1]);
+    if (started) {
+        pollfd wait{ready[0], POLLIN, 0};
+        while (::poll(&wait, 1, kOwnerStartBound) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(ready[0]);
 }
 
 std::optional<std::vector<std::string>> DesktopClipboardBackend::foreignMimeTypes() const {

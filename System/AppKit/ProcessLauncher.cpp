@@ -55,6 +55,10 @@ std::optional<pid_t> spawn(const ProcessLaunch& launch, int outputFd) {
         moved.push_back(high);
         if (high >= 0) posix_spawn_file_actions_adddup2(&actions, high, 3 + static_cast<int>(moved.size()) - 1);
     }
+    // A detached child keeps none of our other descriptors: a pipe our caller reads to its end
+    // must close when we end, not when the child does.
+    if (launch.detached)
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3 + static_cast<int>(launch.descriptors.size()));
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (launch.detached) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

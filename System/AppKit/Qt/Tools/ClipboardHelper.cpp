@@ -23,7 +23,7 @@ namespace sys {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvale-clipboard serve --pasteboard NAME --store FOLDER [--lock-fd N]\n"
+    "usage: corvale-clipboard serve --pasteboard NAME --store FOLDER [--lock-fd N] [--ready-fd N]\n"
     "       corvale-clipboard types\n"
     "       corvale-clipboard read MIME-TYPE\n";
 
@@ -47,7 +47,11 @@ QMimeData* mimeDataFor(const PasteboardContents& contents) {
                 continue;
             }
             if (entry.type == NSPasteboardType::string) {
-                if (!mime->hasText()) mime->setText(QString::fromUtf8(bytesOf(entry)));
+                if (!mime->hasText()) {
+                    mime->setText(QString::fromUtf8(bytesOf(entry)));
+                    // Named for the applications that ask for the charset outright.
+                    mime->setData("text/plain;charset=utf-8", bytesOf(entry));
+                }
                 continue;
             }
             for (const auto& name : DesktopClipboard::mimeTypes(entry.type)) {
@@ -66,7 +70,8 @@ QMimeData* mimeDataFor(const PasteboardContents& contents) {
 // another application takes the selection.
 class Owner {
 public:
-    Owner(PasteboardStore store, int lockFd) : store_(std::move(store)), lockFd_(lockFd) {}
+    Owner(PasteboardStore store, std::filesystem::path lockPath, int lockFd, int readyFd)
+        : store_(std::move(store)), lockPath_(std::move(lockPath)), lockFd_(lockFd), readyFd_(readyFd) {}
 
     bool start() {
         inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -84,6 +89,8 @@ public:
             if (mode == QClipboard::Clipboard && !setting_ && !holdsOurs()) lost();
         });
         reload();
+        // Whatever the first load came to, the writer waits no longer.
+        signalReady();
         return true;
     }
 
@@ -104,7 +111,8 @@ private:
             std::fprintf(stderr, "corvale-clipboard: %s\n", error.localizedDescription().c_str());
             return;
         }
-        if (contents.changeCount == served_) return;
+        // Every event is a new manifest: a new generation, or more types or bytes in the same
+        // one (the change count stays for those), so each is served anew.
         std::vector<std::vector<std::string>> types;
         for (const auto& item : contents.items) types.push_back(item.types());
         if (DesktopClipboard::isForeign(types)) return end();
@@ -122,8 +130,18 @@ private:
         setting_ = false;
         if (!holdsOurs()) {
             std::fprintf(stderr, "corvale-clipboard: the X server did not give us the clipboard\n");
-            end();
+            return end();
         }
+        signalReady();
+    }
+
+    // The writer that started us waits for this before it goes on.
+    void signalReady() {
+        if (readyFd_ < 0) return;
+        const char ready = '1';
+        [[maybe_unused]] auto written = ::write(readyFd_, &ready, 1);
+        ::close(readyFd_);
+        readyFd_ = -1;
     }
 
     // Another application has the clipboard now.
@@ -138,39 +156,48 @@ private:
             now = store_.changeCount();
         } catch (const Error&) {
         }
-        if (now != (marked ? marked : served_) && DesktopClipboard::lockOwner(lockFd_)) {
-            served_ = -1;
-            reload();
-            return;
+        if (now != (marked ? marked : served_)) {
+            // By its path: the file others lock now, should it have been made anew.
+            FileDescriptor again = DesktopClipboard::takeOwnerLock(lockPath_);
+            if (again) {
+                ::close(lockFd_);
+                lockFd_ = again.release();
+                reload();
+                return;
+            }
         }
         end();
     }
 
     void end() {
+        if (readyFd_ >= 0) ::close(readyFd_);
+        readyFd_ = -1;
         DesktopClipboard::releaseOwnerLock(lockFd_);
         QCoreApplication::exit(0);
     }
 
     PasteboardStore store_;
+    std::filesystem::path lockPath_;
     int lockFd_;
+    int readyFd_;
     int inotify_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     int served_ = -1;
     bool setting_ = false;
 };
 
-int serve(const std::string& pasteboard, const std::string& store, std::optional<int> lockFd) {
+int serve(const std::string& pasteboard, const std::string& store, std::optional<int> lockFd, int readyFd) {
     PasteboardStore pasteboardStore(pasteboard, store);
+    const auto lockPath = DesktopClipboard::ownerLockPath(store, std::getenv("DISPLAY"));
     int fd = -1;
     if (lockFd) {
         fd = *lockFd;
     } else {
-        const char* display = std::getenv("DISPLAY");
-        FileDescriptor own = DesktopClipboard::takeOwnerLock(DesktopClipboard::ownerLockPath(store, display ? display : ""));
+        FileDescriptor own = DesktopClipboard::takeOwnerLock(lockPath);
         if (!own) return 0;  // another owner serves this display
         fd = own.release();
     }
-    Owner owner(std::move(pasteboardStore), fd);
+    Owner owner(std::move(pasteboardStore), lockPath, fd, readyFd);
     if (!owner.start()) {
         std::fprintf(stderr, "corvale-clipboard: cannot watch %s\n", store.c_str());
         return 1;
@@ -215,18 +242,20 @@ int runClipboardHelper(int argc, char** argv) {
     if (args[0] == "serve") {
         std::string pasteboard = "general", store;
         std::optional<int> lockFd;
+        int readyFd = -1;
         bool understood = (args.size() - 1) % 2 == 0;
         for (std::size_t i = 1; understood && i + 1 < args.size(); i += 2) {
             if (args[i] == "--pasteboard") pasteboard = args[i + 1];
             else if (args[i] == "--store") store = args[i + 1];
             else if (args[i] == "--lock-fd") lockFd = std::atoi(args[i + 1].c_str());
+            else if (args[i] == "--ready-fd") readyFd = std::atoi(args[i + 1].c_str());
             else understood = false;
         }
         if (!understood || store.empty()) {
             std::fputs(kUsage, stderr);
             return 2;
         }
-        return serve(pasteboard, store, lockFd);
+        return serve(pasteboard, store, lockFd, readyFd);
     }
     std::fputs(kUsage, stderr);
     return 2;

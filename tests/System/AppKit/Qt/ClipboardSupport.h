@@ -32,17 +32,21 @@ struct Xclip {
     // Takes the selection with `file`'s bytes and holds it (xclip stays in the foreground);
     // end it with release().
     static pid_t hold(const std::filesystem::path& file) {
-        std::string args[] = {"xclip", "-quiet", "-i", "-selection", "clipboard", file.string()};
-        char* argv[7];
-        for (int i = 0; i < 6; ++i) argv[i] = args[i].data();
-        argv[6] = nullptr;
+        return spawnQuietly({"/usr/bin/xclip", "-quiet", "-i", "-selection", "clipboard", file.string()});
+    }
+
+    // A program with no input and its output dropped; -1 when it cannot be started.
+    static pid_t spawnQuietly(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = -1;
-        if (::posix_spawn(&pid, "/usr/bin/xclip", &actions, nullptr, argv, environ) != 0) pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }

@@ -55,15 +55,48 @@ std::string largePng(int megabytes) {
 
 class DesktopClipboardTest : public corvale::test::TempHome {
 protected:
+    // One X server for the process, with a client that stays as long: the server ends when
+    // its last client leaves, and between one xclip and the next there may be no other.
+    struct Desktop {
+        corvale::test::XvfbServer server;
+        pid_t keeper = -1;
+        Desktop() {
+            if (server.start().empty()) return;
+            setenv("DISPLAY", server.display().c_str(), 1);
+            keeper = startKeeper();
+        }
+        ~Desktop() {
+            Xclip::release(keeper);
+            server.stop();
+        }
+    };
+
     static corvale::test::XvfbServer& server() {
-        static corvale::test::XvfbServer xvfb;
-        return xvfb;
+        static Desktop desktop;
+        return desktop.server;
     }
 
-    static void SetUpTestSuite() {
-        if (server().display().empty()) server().start();
+    // xprop watching the root window: connected once it has printed the first property.
+    static pid_t startKeeper() {
+        int out[2];
+        if (::pipe(out) != 0) return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::string args[] = {"/usr/bin/xprop", "-root", "-spy"};
+        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char first = 0;
+        if (pid > 0 && ::read(out[0], &first, 1) != 1) pid = -1;
+        // The pipe stays open for reading (xprop would end on a closed one) and fills
+        // slowly: only root property changes reach it.
+        return pid;
     }
-    static void TearDownTestSuite() { server().stop(); }
 
     void SetUp() override {
         ASSERT_FALSE(server().display().empty()) << "Xvfb could not be started";
@@ -92,8 +125,13 @@ protected:
     }
 
     // Until the desktop offers `bytes` under `target`.
-    bool desktopOffers(const std::string& target, const std::string& bytes) {
-        return corvale::test::eventually([&] { return Xclip::read(target) == bytes; });
+    ::testing::AssertionResult desktopOffers(const std::string& target, const std::string& bytes) {
+        std::optional<std::string> last;
+        if (corvale::test::eventually([&] { return (last = Xclip::read(target)) == bytes; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << target << " gave "
+                                             << (last ? std::to_string(last->size()) + " bytes" : "nothing")
+                                             << ", not the " << bytes.size() << " expected";
     }
 
     int owners() const { return corvale::test::clipboardOwners(root_); }
@@ -117,10 +155,15 @@ TEST_P(DesktopClipboardImages, ReachTheDesktopAfterRivelleExits) {
     // The store holds what the quick action made: the PNG as it is, or the converted one.
     auto png = PasteboardStore("general").dataForType(NSPasteboardType::png);
     ASSERT_TRUE(png);
-    if (!c.sourceMime) EXPECT_EQ(png->string(), corvale::test::fileBytes(file));
+    if (!c.sourceMime) {
+        EXPECT_EQ(png->string(), corvale::test::fileBytes(file));
+    }
     EXPECT_EQ(png->string().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_TRUE(desktopOffers("image/png", png->string()));
-    if (c.sourceMime) EXPECT_EQ(Xclip::read(c.sourceMime), corvale::test::fileBytes(file));
+    // No waiting: the quick action ends once the desktop has its image.
+    EXPECT_EQ(Xclip::read("image/png"), png->string());
+    if (c.sourceMime) {
+        EXPECT_EQ(Xclip::read(c.sourceMime), corvale::test::fileBytes(file));
+    }
     auto targets = Xclip::read("TARGETS");
     ASSERT_TRUE(targets);
     EXPECT_NE(targets->find("TARGETS"), std::string::npos) << *targets;
@@ -243,8 +286,9 @@ TEST_F(DesktopClipboardTest, QueuedTextsArriveInOrderHalfASecondApart) {
     EXPECT_TRUE(corvale::test::waitForExit(child, std::chrono::seconds(20)));
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "third"}));
     // Each text is held for half a second before the next replaces it; seen late or early by
-    // a poll, the gap still stays well above a quarter second.
-    for (std::size_t i = 1; i < when.size(); ++i)
+    // a poll, the gap still stays well above a quarter second. The first reaches the desktop
+    // only once the owner has started, which takes some of its half second.
+    for (std::size_t i = 2; i < when.size(); ++i)
         EXPECT_GT(when[i] - when[i - 1], std::chrono::milliseconds(250)) << seen[i];
 }
 
