@@ -12,6 +12,7 @@
 #include "System/AppKit/DesktopClipboard.h"
 #include "System/AppKit/NSPasteboardType.h"
 #include "System/AppKit/ProcessLauncher.h"
+#include "System/Foundation/RunningExecutable.h"
 
 namespace sys {
 
@@ -20,14 +21,6 @@ namespace {
 // How long a writer waits for a new owner to take the selection (milliseconds); past it, the
 // owner still serves once it is up.
 constexpr int kOwnerStartBound = 5000;
-
-std::string executableFolder() {
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0) return {};
-    path.resize(static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
 
 void sayOnce(std::once_flag& once, const char* line) {
     std::call_once(once, [line] { std::fprintf(stderr, "%s\n", line); });
@@ -43,7 +36,7 @@ DesktopClipboardBackend::DesktopClipboardBackend(std::string name, std::string d
       storeRoot_(std::move(storeRoot)) {}
 
 std::optional<std::filesystem::path> DesktopClipboardBackend::findHelper() {
-    const std::string folder = executableFolder();
+    const std::string folder = runningExecutableFolder();
     std::vector<std::string> candidates;
     if (!folder.empty()) {
         // Beside the application's executable, from a plug-in's Contents/MacOS, and from an
