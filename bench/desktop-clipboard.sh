@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
+source "$SRC/bench/samples.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 RIVELLE="$BUILD/Lumeno.app/Contents/PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"
 RUNS=${RUNS:-15}
@@ -25,19 +26,12 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 80 89); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
+start_xvfb 80 89
 mkdir -m 700 "$WORK/runtime"
 export XDG_RUNTIME_DIR="$WORK/runtime"
 unset CORVALE_PLATFORM WAYLAND_DISPLAY
 
 cd "$WORK"
-source "$SRC/bench/samples.sh"
 noise 4000 3000 30 large.png
 photo photo.jpg
 ls -l large.png photo.jpg | awk '{print "sample", $9, $5, "bytes"}'

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
+source "$SRC/bench/samples.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 RIVELLE="$BUILD/Lumeno.app/Contents/PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"
 TOOL="$BUILD/System/AppKit/Tools/corvale-pasteboard"
@@ -38,13 +39,7 @@ cleanup() {
   rm -rf "$WORK" ${RUNTIME:+"$RUNTIME"}
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 99); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xclip -selection clipboard -o >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
+start_xvfb 90 99
 # The pasteboard lives in the runtime folder, which is memory (tmpfs) on a desktop.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   RUNTIME=$(mktemp -d /dev/shm/corvale-road-XXXXXX)
@@ -56,7 +51,6 @@ export XDG_RUNTIME_DIR="$RUNTIME"
 
 # --- samples ----------------------------------------------------------------------------
 cd "$WORK"
-source "$SRC/bench/samples.sh"
 noise 800 600 90 small.png                 # about 1.1 MB
 noise 4000 3000 30 large.png               # about 31 MB
 photo photo.jpg                            # 4000 x 3000, quality 75

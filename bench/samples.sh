@@ -1,5 +1,29 @@
-# Sample images for the road benchmarks, made with the vips command in the current folder.
-# Sourced by bench/quick-action-road.sh and bench/desktop-clipboard.sh.
+# What the road benchmarks share: an X server of their own, and sample images made with the
+# vips command in the current folder. Sourced by bench/quick-action-road.sh and
+# bench/desktop-clipboard.sh.
+
+start_xvfb() {  # start_xvfb <first> <last>: when DISPLAY is unset, a server on a free number; sets XVFB_PID
+  [ -n "${DISPLAY:-}" ] && return 0
+  local n
+  for n in $(seq "$1" "$2"); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    # Ours once its lock file names it: the socket alone may be another server's.
+    for _ in $(seq 100); do
+      if [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  done
+  echo "no X server could be started on :$1 to :$2" >&2
+  return 1
+}
 noise() {  # noise <w> <h> <sigma> <out>: three bands of independent grain around mid-grey
   vips gaussnoise r.v "$1" "$2" --sigma "$3" --mean 128
   vips gaussnoise g.v "$1" "$2" --sigma "$3" --mean 128
