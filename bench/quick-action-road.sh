@@ -11,6 +11,8 @@
 # BASELINE=<another Rivelle executable> adds it to every timed row, for before/after figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+SRC=$(pwd)
+source "$SRC/bench/samples.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 RIVELLE="$BUILD/Lumeno.app/Contents/PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"
 TOOL="$BUILD/System/AppKit/Tools/corvale-pasteboard"
@@ -37,13 +39,7 @@ cleanup() {
   rm -rf "$WORK" ${RUNTIME:+"$RUNTIME"}
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 99); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xclip -selection clipboard -o >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
+start_xvfb 90 99
 # The pasteboard lives in the runtime folder, which is memory (tmpfs) on a desktop.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   RUNTIME=$(mktemp -d /dev/shm/corvale-road-XXXXXX)
@@ -55,26 +51,6 @@ export XDG_RUNTIME_DIR="$RUNTIME"
 
 # --- samples ----------------------------------------------------------------------------
 cd "$WORK"
-noise() {  # noise <w> <h> <sigma> <out>: three bands of independent grain around mid-grey
-  vips gaussnoise r.v "$1" "$2" --sigma "$3" --mean 128
-  vips gaussnoise g.v "$1" "$2" --sigma "$3" --mean 128
-  vips gaussnoise b.v "$1" "$2" --sigma "$3" --mean 128
-  vips bandjoin "r.v g.v b.v" rgb.v
-  vips cast rgb.v rgbu.v uchar
-  vips copy rgbu.v "$4" --interpretation srgb
-  rm -f r.v g.v b.v rgb.v rgbu.v
-}
-photo() {  # photo <out>: gradients with grain, as a photograph compresses
-  vips xyz xyz.v 4000 3000
-  vips extract_band xyz.v x.v 0 && vips extract_band xyz.v y.v 1
-  vips gaussnoise n.v 4000 3000 --sigma 6
-  vips linear x.v r.v 0.06375 0 && vips add r.v n.v r2.v
-  vips linear y.v g.v 0.085 0 && vips add g.v n.v g2.v
-  vips add x.v y.v s.v && vips linear s.v b.v 0.0364 0 && vips add b.v n.v b2.v
-  vips bandjoin "r2.v g2.v b2.v" rgb.v && vips cast rgb.v rgbu.v uchar
-  vips copy rgbu.v "$1" --interpretation srgb
-  rm -f ./*.v
-}
 noise 800 600 90 small.png                 # about 1.1 MB
 noise 4000 3000 30 large.png               # about 31 MB
 photo photo.jpg                            # 4000 x 3000, quality 75

@@ -1,5 +1,10 @@
 #include "System/AppKit/HeadlessIntegration.h"
 
+#include <cstdlib>
+
+#include "System/AppKit/DesktopClipboardBackend.h"
+#include "System/AppKit/NSPasteboard.h"
+
 #include "System/AppKit/HeadlessResponder.h"
 #include "System/AppKit/PasteboardStore.h"
 #include "System/AppKit/XdgOpenWorkspace.h"
@@ -7,6 +12,10 @@
 namespace sys {
 
 std::shared_ptr<PasteboardBackend> HeadlessIntegration::createPasteboardBackend(const std::string& name) {
+    // The general pasteboard is also the desktop's clipboard when a desktop session is there.
+    if (name == NSPasteboard::generalName)
+        if (auto desktop = DesktopClipboardBackend::forSession(name, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")))
+            return desktop;
     return std::make_shared<PasteboardStore>(name);
 }
 

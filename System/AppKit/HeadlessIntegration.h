@@ -6,7 +6,8 @@
 
 namespace sys {
 
-// No display and no desktop: pasteboards live in the per-user store, URLs go to xdg-open,
+// No windows: pasteboards live in the per-user store (the general one also on the desktop
+// clipboard when a desktop session is there: DesktopClipboardBackend), URLs go to xdg-open,
 // alerts answer their default button.
 class HeadlessIntegration : public PlatformIntegration {
 public:

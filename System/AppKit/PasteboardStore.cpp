@@ -388,6 +388,17 @@ int PasteboardStore::replace(std::vector<NSPasteboardItem> items) {
     return static_cast<int>(manifest.changeCount);
 }
 
+int PasteboardStore::replaceIfUnchanged(int changeCount, std::vector<NSPasteboardItem> items) {
+    Session session(root(), folderName(name_), true);
+    Manifest manifest;
+    manifest.changeCount = session.readManifest().changeCount;
+    if (manifest.changeCount != changeCount) return 0;
+    manifest.changeCount = nextChangeCount(manifest.changeCount);
+    for (const auto& item : items) manifest.items.push_back(toStored(item));
+    session.commit(manifest);
+    return static_cast<int>(manifest.changeCount);
+}
+
 bool PasteboardStore::appendItems(int changeCount, std::vector<NSPasteboardItem> items) {
     Session session(root(), folderName(name_), true);
     Manifest manifest = session.readManifest();

@@ -39,6 +39,9 @@ public:
     std::optional<Data> dataForType(const std::string& type) const override;
     int replace(std::vector<NSPasteboardItem> items) override;
     bool appendItems(int changeCount, std::vector<NSPasteboardItem> items) override;
+    // replace(), only while the pasteboard is still at `changeCount`; the new change count, or
+    // 0 when someone changed it first.
+    int replaceIfUnchanged(int changeCount, std::vector<NSPasteboardItem> items);
     bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) override;
     bool setData(int changeCount, std::size_t index, const std::string& type,
                  std::shared_ptr<const PasteboardData> data) override;

@@ -19,6 +19,11 @@ struct ProcessLaunch {
     std::map<std::string, std::string> environment;
     // The child gets a session of its own, so it outlives us and our terminal.
     bool detached = false;
+    // Standard output and error go to /dev/null: a helper that outlives us must not hold a
+    // pipe our own caller reads to its end.
+    bool silent = false;
+    // Descriptors handed to the child as 3, 4, ... (a held lock goes on with it).
+    std::vector<int> descriptors;
 };
 
 // Starts programs for the workspace. The child's standard input is /dev/null (it reads
@@ -30,6 +35,9 @@ public:
     // The child's process id, or nullopt (with one line on standard error) when it could not
     // be started.
     static std::optional<pid_t> launch(const ProcessLaunch& launch, ExitHandler onExit = {});
+    // Runs the program to its end and gives what it wrote to standard output; nullopt when it
+    // could not be started or did not exit with 0. Its standard error stays ours.
+    static std::optional<std::string> output(const ProcessLaunch& launch);
 };
 
 }  // namespace sys

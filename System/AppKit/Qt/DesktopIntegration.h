@@ -13,8 +13,9 @@ namespace sys {
 // so the program still runs.
 //
 // Notifications, power assertions, the file manager and the light or dark choice come from
-// the desktop's services on the session bus. Pasteboards keep the per-user store and links go
-// to xdg-open, as headless (whose backends it inherits), until the desktop clipboard joins.
+// the desktop's services on the session bus. Pasteboards and links are headless's (whose
+// backends it inherits): the per-user store, the general pasteboard also on the X11 clipboard
+// through corvale-clipboard (DesktopClipboardBackend), and xdg-open.
 class DesktopIntegration : public HeadlessIntegration {
 public:
     // Makes the Qt application when none exists; `argv` must outlive the integration.

@@ -17,6 +17,8 @@
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/AppKit/NSPasteboard.h"
+#include "tests/System/AppKit/Qt/ClipboardSupport.h"
 #include "tests/System/AppKit/Qt/DesktopFixture.h"
 #include "tests/System/AppKit/Qt/EditMenuSupport.h"
 #include "tests/System/AppKit/Qt/XvfbServer.h"
@@ -149,6 +151,23 @@ TEST_F(XvfbDesktopTest, KeyPressesInATextFieldGoThroughTheEditActions) {
     QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field->stringValue(), "corvale");
     EXPECT_EQ(delegate->handled, (std::vector<std::string>{"editSelectAll", "editTextCopy", "editTextPaste"}));
+}
+
+TEST_F(XvfbDesktopTest, EditMenuPasteTakesWhatAnotherApplicationCopied) {
+    using corvale::test::Xclip;
+    pid_t other = Xclip::hold(writeFile("copied.txt", "copied elsewhere"));
+    ASSERT_TRUE(waitFor([] { return Xclip::read("UTF8_STRING") == std::string("copied elsewhere"); }));
+    corvale::test::EditWindow shown;
+    auto* widget = QtWindowPeer::widgetOf(*shown.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget, 10000));
+    auto* line = widget->findChild<QLineEdit*>();
+    ASSERT_TRUE(waitFor([&] { return line->hasFocus(); }));
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown.field->stringValue(), "copied elsewhere");
+    EXPECT_EQ(shown.delegate->handled, (std::vector<std::string>{"editTextPaste"}));
+    // The general pasteboard reads the desktop's clipboard too.
+    EXPECT_EQ(NSPasteboard::general().stringForType(NSPasteboardType::string), "copied elsewhere");
+    Xclip::release(other);
 }
 
 TEST_F(XvfbDesktopTest, ScreenshotOfAWindowWithItsMenuBarAndAnAlert) {

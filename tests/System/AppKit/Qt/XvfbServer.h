@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -51,7 +52,14 @@ public:
             if (spawned != 0) return "";
             auto deadline = std::chrono::steady_clock::now() + bound;
             bool ended = false;
-            while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+            // Ours once its lock file names it: a socket alone may be another test's server
+            // that took the same number a moment earlier.
+            auto ours = [&] {
+                std::ifstream in(lock);
+                pid_t owner = -1;
+                return std::filesystem::exists(socket) && (in >> owner) && owner == pid_;
+            };
+            while (!ours() && std::chrono::steady_clock::now() < deadline) {
                 int status = 0;
                 if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                     ended = true;  // another server took the number first
@@ -63,7 +71,7 @@ public:
                 pid_ = -1;
                 continue;
             }
-            if (!std::filesystem::exists(socket)) {
+            if (!ours()) {
                 stop();
                 return "";
             }

@@ -1,0 +1,225 @@
+#include "System/AppKit/DesktopClipboardBackend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstdio>
+#include <mutex>
+
+#include "System/AppKit/DesktopClipboard.h"
+#include "System/AppKit/NSPasteboardType.h"
+#include "System/AppKit/ProcessLauncher.h"
+#include "System/Foundation/RunningExecutable.h"
+
+namespace sys {
+
+namespace {
+
+// How long a writer waits for a new owner to take the selection (milliseconds); past it, the
+// owner still serves once it is up.
+constexpr int kOwnerStartBound = 5000;
+
+void sayOnce(std::once_flag& once, const char* line) {
+    std::call_once(once, [line] { std::fprintf(stderr, "%s\n", line); });
+}
+
+}  // namespace
+
+DesktopClipboardBackend::DesktopClipboardBackend(std::string name, std::string display, std::filesystem::path helper,
+                                                 std::optional<std::filesystem::path> storeRoot)
+    : store_(storeRoot ? PasteboardStore(std::move(name), *storeRoot) : PasteboardStore(std::move(name))),
+      display_(std::move(display)),
+      helper_(std::move(helper)),
+      storeRoot_(std::move(storeRoot)) {}
+
+std::optional<std::filesystem::path> DesktopClipboardBackend::findHelper() {
+    const std::string folder = runningExecutableFolder();
+    std::vector<std::string> candidates;
+    if (!folder.empty()) {
+        // Beside the application's executable, from a plug-in's Contents/MacOS, and from an
+        // installed tool in <prefix>/bin.
+        candidates.push_back(folder + "/" + DesktopClipboard::helperName);
+        candidates.push_back(folder + "/../../../../MacOS/" + DesktopClipboard::helperName);
+        candidates.push_back(folder + "/../lib/lumeno/Lumeno.app/Contents/MacOS/" + DesktopClipboard::helperName);
+    }
+#ifdef CORVALE_CLIPBOARD_HELPER_PATH
+    candidates.push_back(CORVALE_CLIPBOARD_HELPER_PATH);
+#endif
+    for (const auto& candidate : candidates)
+        if (::access(candidate.c_str(), X_OK) == 0) return std::filesystem::path(candidate).lexically_normal();
+    return std::nullopt;
+}
+
+std::shared_ptr<PasteboardBackend> DesktopClipboardBackend::forSession(const std::string& name, const char* display,
+                                                                       const char* waylandDisplay) {
+    if (!display || !*display) {
+        if (waylandDisplay && *waylandDisplay) {
+            // Debian's Wayland protocols offer no data-control protocol to build on.
+            static std::once_flag once;
+            sayOnce(once, "Pasteboard: this Wayland session has no X11 clipboard (XWayland); the pasteboard stays "
+                          "private to Lumeno's programs.");
+        }
+        return nullptr;
+    }
+    auto helper = findHelper();
+    if (!helper) {
+        static std::once_flag once;
+        sayOnce(once, "Pasteboard: corvale-clipboard is missing; the pasteboard stays private to Lumeno's programs.");
+        return nullptr;
+    }
+    return std::make_shared<DesktopClipboardBackend>(name, display, *helper);
+}
+
+std::filesystem::path DesktopClipboardBackend::lockPath() const {
+    return DesktopClipboard::ownerLockPath(storeRoot_ ? *storeRoot_ : PasteboardStore::defaultRoot(), display_);
+}
+
+std::optional<std::string> DesktopClipboardBackend::helperOutput(const std::vector<std::string>& arguments) const {
+    ProcessLaunch launch;
+    launch.arguments = {helper_.string()};
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    launch.environment = {{"DISPLAY", display_}};
+    return ProcessLauncher::output(launch);
+}
+
+void DesktopClipboardBackend::announce() const {
+    const auto path = lockPath();
+    FileDescriptor lock = DesktopClipboard::takeOwnerLock(path);
+    if (!lock) return;  // an owner runs (it follows the store), or the folder is not ours
+    // The owner says on this pipe when it holds the selection (or closes it on failure), so
+    // what we wrote is on the desktop when this process goes on, even if it ends right away.
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    ProcessLaunch launch;
+    launch.arguments = {helper_.string(), "serve", "--pasteboard", store_.name(), "--store",
+                        (storeRoot_ ? *storeRoot_ : PasteboardStore::defaultRoot()).string(), "--lock-fd", "3",
+                        "--ready-fd", "4"};
+    launch.environment = {{"DISPLAY", display_}};
+    launch.detached = true;
+    launch.silent = true;
+    launch.descriptors = {lock.get(), ready[1]};
+    // The child holds the lock from here on; ours goes when `lock` closes.
+    const bool started = ProcessLauncher::launch(launch).has_value();
+    ::close(ready[1]);
+    if (started) {
+        pollfd wait{ready[0], POLLIN, 0};
+        while (::poll(&wait, 1, kOwnerStartBound) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(ready[0]);
+}
+
+std::optional<std::vector<std::string>> DesktopClipboardBackend::foreignMimeTypes() const {
+    if (DesktopClipboard::ownerRunning(lockPath())) return std::nullopt;
+    auto listed = helperOutput({"types"});
+    if (!listed || listed->empty()) return std::nullopt;
+    std::vector<std::string> mimes;
+    std::size_t start = 0;
+    while (start < listed->size()) {
+        auto end = listed->find('\n', start);
+        if (end == std::string::npos) end = listed->size();
+        if (end > start) mimes.push_back(listed->substr(start, end - start));
+        start = end + 1;
+    }
+    for (const auto& mime : mimes)
+        if (mime == DesktopClipboard::ownerMime) return std::nullopt;  // an owner of ours, just ending
+    if (mimes.empty()) return std::nullopt;
+    // The desktop changed without us: the change count moves on once for it.
+    const int count = store_.changeCount();
+    if (!DesktopClipboard::isForeign(store_.itemTypes()))
+        const_cast<PasteboardStore&>(store_).replaceIfUnchanged(count, {DesktopClipboard::foreignMarker()});
+    return mimes;
+}
+
+int DesktopClipboardBackend::changeCount() const { return store_.changeCount(); }
+
+std::vector<std::vector<std::string>> DesktopClipboardBackend::itemTypes() const {
+    auto mimes = foreignMimeTypes();
+    if (!mimes) {
+        auto types = store_.itemTypes();
+        return DesktopClipboard::isForeign(types) ? std::vector<std::vector<std::string>>{} : types;
+    }
+    std::vector<std::string> types;
+    for (const auto& mime : *mimes) {
+        auto type = DesktopClipboard::pasteboardType(mime);
+        if (!type) continue;
+        bool seen = false;
+        for (const auto& known : types) seen = seen || known == *type;
+        if (!seen) types.push_back(*type);
+    }
+    if (types.empty()) return {};
+    return {types};
+}
+
+PasteboardContents DesktopClipboardBackend::contents() const {
+    auto mimes = foreignMimeTypes();
+    if (!mimes) {
+        auto contents = store_.contents();
+        std::vector<std::vector<std::string>> types;
+        for (const auto& item : contents.items) types.push_back(item.types());
+        if (DesktopClipboard::isForeign(types)) contents.items.clear();
+        return contents;
+    }
+    PasteboardContents contents;
+    contents.changeCount = store_.changeCount();
+    std::vector<NSPasteboardItem::Entry> entries;
+    for (const auto& mime : *mimes) {
+        auto type = DesktopClipboard::pasteboardType(mime);
+        if (!type) continue;
+        bool seen = false;
+        for (const auto& entry : entries) seen = seen || entry.type == *type;
+        if (seen) continue;
+        // Fetched from the desktop only when asked for.
+        auto self = this;
+        entries.push_back({*type, PasteboardData::produced([self, mime](const PasteboardData::Writer& write) {
+                               auto bytes = self->helperOutput({"read", mime});
+                               if (bytes) write(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+                           })});
+    }
+    if (!entries.empty()) contents.items.emplace_back(std::move(entries));
+    return contents;
+}
+
+std::optional<Data> DesktopClipboardBackend::dataForType(const std::string& type) const {
+    auto mimes = foreignMimeTypes();
+    if (!mimes) return store_.dataForType(type);
+    for (const auto& mime : *mimes) {
+        if (DesktopClipboard::pasteboardType(mime) != type) continue;
+        auto bytes = helperOutput({"read", mime});
+        if (!bytes) return std::nullopt;
+        if (type == NSPasteboardType::fileURL) bytes = bytes->substr(0, bytes->find_first_of("\r\n"));
+        return Data::fromString(*bytes);
+    }
+    return std::nullopt;
+}
+
+int DesktopClipboardBackend::replace(std::vector<NSPasteboardItem> items) {
+    const bool announced = !items.empty();
+    const int count = store_.replace(std::move(items));
+    if (announced) announce();
+    return count;
+}
+
+bool DesktopClipboardBackend::appendItems(int changeCount, std::vector<NSPasteboardItem> items) {
+    if (!store_.appendItems(changeCount, std::move(items))) return false;
+    announce();
+    return true;
+}
+
+bool DesktopClipboardBackend::addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) {
+    if (!store_.addTypes(changeCount, index, types)) return false;
+    announce();
+    return true;
+}
+
+bool DesktopClipboardBackend::setData(int changeCount, std::size_t index, const std::string& type,
+                                      std::shared_ptr<const PasteboardData> data) {
+    if (!store_.setData(changeCount, index, type, std::move(data))) return false;
+    announce();
+    return true;
+}
+
+}  // namespace sys

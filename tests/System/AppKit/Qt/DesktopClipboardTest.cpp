@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "CorvaleKit/platform/TextKit.h"
+#include "System/AppKit/DesktopClipboard.h"
+#include "System/AppKit/DesktopClipboardBackend.h"
+#include "System/AppKit/NSPasteboard.h"
+#include "System/AppKit/PasteboardStore.h"
+#include "tests/System/AppKit/Qt/ClipboardSupport.h"
+#include "tests/System/AppKit/Qt/XvfbServer.h"
+#include "tests/support/PngBytes.h"
+#include "tests/support/SelfProcess.h"
+#include "tests/support/TempHome.h"
+
+using namespace sys;
+using corvale::test::Xclip;
+
+namespace {
+
+const std::string kRivelle = CORVALE_RIVELLE;
+const std::string kHelper = CORVALE_CLIPBOARD_HELPER;
+
+// The queue's child: three texts through the kit's clipboard queue, on the desktop pasteboard
+// this process's environment describes; it ends once the last one is written.
+int runQueueChildIfAsked() {
+    if (!std::getenv("CORVALE_CLIPBOARD_QUEUE_CHILD")) return 0;
+    unsetenv("CORVALE_PLATFORM");
+    for (const char* text : {"first", "second", "third"}) corvale::TextKit::pasteTextInQueue(text);
+    const bool written = corvale::test::eventually(
+        [] { return NSPasteboard::general().stringForType(NSPasteboardType::string) == std::string("third"); },
+        std::chrono::seconds(20));
+    std::_Exit(written ? 0 : 5);
+}
+const int queueChild = runQueueChildIfAsked();
+
+// A valid RGB PNG of about `megabytes`, its image data stored (not compressed) across 1 MB
+// chunks, so its size is what the test says.
+std::string largePng(int megabytes) {
+    const std::uint32_t width = 1000, height = static_cast<std::uint32_t>(megabytes) * 350;
+    std::string raw;
+    raw.reserve((width * 3 + 1) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw += '\0';
+        for (std::uint32_t x = 0; x < width * 3; ++x) raw += static_cast<char>((x * 7 + y * 13) & 0xff);
+    }
+    const std::string stream = corvale::test::zlibStored(raw);
+    std::vector<std::string> chunks{corvale::test::pngHeaderChunk(width, height, 8, 2)};
+    for (std::size_t at = 0; at < stream.size(); at += 1 << 20)
+        chunks.push_back(corvale::test::pngChunk("IDAT", stream.substr(at, 1 << 20)));
+    return corvale::test::pngFile(chunks);
+}
+
+class DesktopClipboardTest : public corvale::test::TempHome {
+protected:
+    // One X server for the process, with a client that stays as long: the server ends when
+    // its last client leaves, and between one xclip and the next there may be no other.
+    struct Desktop {
+        corvale::test::XvfbServer server;
+        pid_t keeper = -1;
+        Desktop() {
+            if (server.start().empty()) return;
+            setenv("DISPLAY", server.display().c_str(), 1);
+            keeper = startKeeper();
+        }
+        ~Desktop() {
+            Xclip::release(keeper);
+            server.stop();
+        }
+    };
+
+    static corvale::test::XvfbServer& server() {
+        static Desktop desktop;
+        return desktop.server;
+    }
+
+    // xprop watching the root window: connected once it has printed the first property.
+    static pid_t startKeeper() {
+        int out[2];
+        if (::pipe(out) != 0) return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::string args[] = {"/usr/bin/xprop", "-root", "-spy"};
+        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char first = 0;
+        if (pid > 0 && ::read(out[0], &first, 1) != 1) pid = -1;
+        // The pipe stays open for reading (xprop would end on a closed one) and fills
+        // slowly: only root property changes reach it.
+        return pid;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(server().display().empty()) << "Xvfb could not be started";
+        TempHome::SetUp();
+        setenv("DISPLAY", server().display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        // Rivelle and the kit's child run as a user's would, not with the recording platform.
+        unsetenv("CORVALE_PLATFORM");
+        root_ = PasteboardStore::defaultRoot();
+    }
+
+    void TearDown() override {
+        // Our owner ends when another application takes the clipboard.
+        auto blank = writeFile("blank.txt", "");
+        pid_t taker = Xclip::hold(blank);
+        EXPECT_TRUE(corvale::test::eventually([&] { return corvale::test::clipboardOwners(root_) == 0; }));
+        Xclip::release(taker);
+        setenv("CORVALE_PLATFORM", "recording", 1);
+        TempHome::TearDown();
+    }
+
+    corvale::test::ProcessRun rivelle(const std::vector<std::string>& files) {
+        std::vector<std::string> args{kRivelle, "--"};
+        args.insert(args.end(), files.begin(), files.end());
+        return corvale::test::runProcess(args);
+    }
+
+    // Until the desktop offers `bytes` under `target`.
+    ::testing::AssertionResult desktopOffers(const std::string& target, const std::string& bytes) {
+        std::optional<std::string> last;
+        if (corvale::test::eventually([&] { return (last = Xclip::read(target)) == bytes; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << target << " gave "
+                                             << (last ? std::to_string(last->size()) + " bytes" : "nothing")
+                                             << ", not the " << bytes.size() << " expected";
+    }
+
+    int owners() const { return corvale::test::clipboardOwners(root_); }
+
+    std::filesystem::path root_;
+};
+
+struct ImageCase {
+    const char* label;
+    const char* fixture;
+    const char* sourceMime;  // offered beside image/png with the original bytes; null for a PNG
+};
+
+class DesktopClipboardImages : public DesktopClipboardTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(DesktopClipboardImages, ReachTheDesktopAfterRivelleExits) {
+    const auto& c = GetParam();
+    const auto file = corvale::test::fixture(std::string("Graphics/") + c.fixture);
+    auto run = rivelle({file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The store holds what the quick action made: the PNG as it is, or the converted one.
+    auto png = PasteboardStore("general").dataForType(NSPasteboardType::png);
+    ASSERT_TRUE(png);
+    if (!c.sourceMime) {
+        EXPECT_EQ(png->string(), corvale::test::fileBytes(file));
+    }
+    EXPECT_EQ(png->string().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // No waiting: the quick action ends once the desktop has its image.
+    EXPECT_EQ(Xclip::read("image/png"), png->string());
+    if (c.sourceMime) {
+        EXPECT_EQ(Xclip::read(c.sourceMime), corvale::test::fileBytes(file));
+    }
+    auto targets = Xclip::read("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_NE(targets->find("TARGETS"), std::string::npos) << *targets;
+    EXPECT_NE(targets->find("image/png"), std::string::npos) << *targets;
+    EXPECT_EQ(owners(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, DesktopClipboardImages,
+                         ::testing::Values(ImageCase{"png", "rgba.png", nullptr},
+                                           ImageCase{"jpeg", "photo.jpg", "image/jpeg"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DesktopClipboardTest, ASecondRunReplacesTheImageAndOneOwnerServes) {
+    const auto first = corvale::test::fixture("Graphics/rgba.png");
+    const auto second = corvale::test::fixture("Graphics/grey16.png");
+    ASSERT_EQ(rivelle({first.string()}).status, 0);
+    ASSERT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(first)));
+    ASSERT_EQ(rivelle({second.string()}).status, 0);
+    EXPECT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(second)));
+    EXPECT_EQ(owners(), 1);
+}
+
+TEST_F(DesktopClipboardTest, AnotherApplicationTakingTheClipboardEndsOurOwnerAndCountsOnce) {
+    const auto png = corvale::test::fixture("Graphics/rgba.png");
+    ASSERT_EQ(rivelle({png.string()}).status, 0);
+    ASSERT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(png)));
+    PasteboardStore store("general");
+    const int before = store.changeCount();
+
+    pid_t taker = Xclip::hold(writeFile("note.txt", "from another application"));
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 0; }));
+    EXPECT_EQ(store.changeCount(), before + 1);
+
+    // Our pasteboard reads the other application's text now, and the count stays put.
+    DesktopClipboardBackend backend("general", server().display(), kHelper);
+    EXPECT_EQ(backend.itemTypes(), (std::vector<std::vector<std::string>>{{NSPasteboardType::string}}));
+    auto text = backend.dataForType(NSPasteboardType::string);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), "from another application");
+    EXPECT_EQ(backend.changeCount(), before + 1);
+    Xclip::release(taker);
+}
+
+TEST_F(DesktopClipboardTest, AForeignClipboardFoundByAReaderCountsOnce) {
+    // No owner of ours ever ran: the first read finds the other application's text.
+    pid_t taker = Xclip::hold(writeFile("note.txt", "already there"));
+    ASSERT_TRUE(corvale::test::eventually([] { return Xclip::read("UTF8_STRING") == std::string("already there"); }));
+    DesktopClipboardBackend backend("general", server().display(), kHelper);
+    const int before = backend.changeCount();
+    auto contents = backend.contents();
+    ASSERT_EQ(contents.items.size(), 1u);
+    EXPECT_EQ(contents.items[0].stringForType(NSPasteboardType::string), "already there");
+    EXPECT_EQ(backend.changeCount(), before + 1);
+    backend.itemTypes();
+    EXPECT_EQ(backend.changeCount(), before + 1);
+    Xclip::release(taker);
+}
+
+TEST_F(DesktopClipboardTest, TextAndFileLinksCarryTheirDesktopNames) {
+    DesktopClipboardBackend backend("general", server().display(), kHelper);
+    NSPasteboardItem text, link;
+    text.setString("Grüße, clipboard", NSPasteboardType::string);
+    link.setString("file:///tmp/a%20b.png", NSPasteboardType::fileURL);
+    backend.replace({text, link});
+    ASSERT_TRUE(desktopOffers("UTF8_STRING", "Grüße, clipboard"));
+    for (const char* alias : {"text/plain;charset=utf-8", "TEXT", "STRING"})
+        EXPECT_TRUE(Xclip::read(alias)) << alias;
+    EXPECT_EQ(Xclip::read("text/plain;charset=utf-8"), "Grüße, clipboard");
+    auto uris = Xclip::read("text/uri-list");
+    ASSERT_TRUE(uris);
+    EXPECT_EQ(uris->substr(0, uris->find_first_of("\r\n")), "file:///tmp/a%20b.png");
+    // Our own generation is read from the store, not from the desktop.
+    EXPECT_EQ(backend.itemTypes().size(), 2u);
+}
+
+TEST_F(DesktopClipboardTest, EightRunsAtOnceLeaveOneOwnerAndOneWholeImage) {
+    std::vector<std::filesystem::path> images;
+    for (int i = 0; i < 8; ++i) {
+        // Eight different PNGs, each large enough that writes overlap.
+        std::string png = largePng(1 + i % 3);
+        images.push_back(writeFile("image-" + std::to_string(i) + ".png", png));
+    }
+    std::vector<std::thread> runs;
+    std::vector<int> statuses(8, -1);
+    for (int i = 0; i < 8; ++i)
+        runs.emplace_back([&, i] { statuses[i] = rivelle({images[i].string()}).status; });
+    for (auto& run : runs) run.join();
+    for (int status : statuses) EXPECT_EQ(status, 0);
+    auto stored = PasteboardStore("general").dataForType(NSPasteboardType::png);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(desktopOffers("image/png", stored->string()));
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 1; }));
+    bool whole = false;
+    for (const auto& image : images) whole = whole || corvale::test::fileBytes(image) == stored->string();
+    EXPECT_TRUE(whole);
+}
+
+TEST_F(DesktopClipboardTest, ThirtyMegabytePngIsServedWhole) {
+    const auto file = writeFile("large.png", largePng(30));
+    ASSERT_GT(std::filesystem::file_size(file), 30u << 20);
+    ASSERT_EQ(rivelle({file.string()}).status, 0);
+    EXPECT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(file)));
+}
+
+TEST_F(DesktopClipboardTest, QueuedTextsArriveInOrderHalfASecondApart) {
+    pid_t child = corvale::test::spawnSelf("queue-child", "CORVALE_CLIPBOARD_QUEUE_CHILD", "1");
+    ASSERT_GT(child, 0);
+    std::vector<std::string> seen;
+    std::vector<std::chrono::steady_clock::time_point> when;
+    corvale::test::eventually(
+        [&] {
+            auto text = Xclip::read("UTF8_STRING");
+            if (text && (seen.empty() || seen.back() != *text)) {
+                seen.push_back(*text);
+                when.push_back(std::chrono::steady_clock::now());
+            }
+            return !seen.empty() && seen.back() == "third";
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(corvale::test::waitForExit(child, std::chrono::seconds(20)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", "third"}));
+    // Each text is held for half a second before the next replaces it; seen late or early by
+    // a poll, the gap still stays well above a quarter second. The first reaches the desktop
+    // only once the owner has started, which takes some of its half second.
+    for (std::size_t i = 2; i < when.size(); ++i)
+        EXPECT_GT(when[i] - when[i - 1], std::chrono::milliseconds(250)) << seen[i];
+}
+
+}  // namespace
