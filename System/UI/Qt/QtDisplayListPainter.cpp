@@ -1,5 +1,6 @@
 #include "System/UI/Qt/QtDisplayListPainter.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -206,6 +207,15 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         QPainter& painter = *targets.back()->painter;
         if (auto* fill = std::get_if<display::FillShape>(&item)) {
             painter.fillPath(shapePath(snapped(painter, fill->rect), fill->shape), qtColor(fill->color));
+        } else if (auto* gradient = std::get_if<display::FillGradient>(&item)) {
+            QRectF rect = snapped(painter, gradient->rect);
+            QLinearGradient fill(rect.x() + gradient->start.x * rect.width(), rect.y() + gradient->start.y * rect.height(),
+                                 rect.x() + gradient->end.x * rect.width(), rect.y() + gradient->end.y * rect.height());
+            const auto count = gradient->colors.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                fill.setColorAt(count == 1 ? 0 : static_cast<double>(i) / static_cast<double>(count - 1), qtColor(gradient->colors[i]));
+            }
+            painter.fillRect(rect, fill);
         } else if (auto* stroke = std::get_if<display::StrokeShape>(&item)) {
             painter.strokePath(shapePath(QRectF(stroke->rect.origin.x, stroke->rect.origin.y, stroke->rect.size.width,
                                                 stroke->rect.size.height),
@@ -214,7 +224,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         } else if (auto* text = std::get_if<display::Text>(&item)) {
             painter.save();
             painter.setPen(qtColor(text->color));
-            detail::QtTextLines lines(text->text, text->font, text->rect.size.width + 0.5, text->lineLimit);
+            detail::QtTextLines lines(text->text, text->font, text->rect.size.width + 0.5, text->lineLimit, text->lineSpacing);
             QRectF at = snapped(painter, text->rect);
             lines.draw(painter, at.x(), at.y(), text->rect.size.width, text->alignment);
             painter.restore();
