@@ -13,7 +13,6 @@
 #include "System/UI/Animation.h"
 #include "System/UI/Button.h"
 #include "System/UI/Color.h"
-#include "System/UI/Group.h"
 #include "System/UI/ScrollView.h"
 #include "System/UI/Shape.h"
 #include "System/UI/Stacks.h"
@@ -132,13 +131,13 @@ sys::View TorvaneAppsView::header() const {
         .padding(sys::Edge::Set(sys::Edge::bottom), expanded ? 5 : 35);
 }
 
-sys::View TorvaneAppsView::intro() const {
-    return sys::Group({interpolated(Texts::maTextDearUsers() + ":"),
-                       sys::Text(Texts::maTextMyPrinciple()).padding(sys::Edge::Set(sys::Edge::leading), 20)})
-        .font(sys::Font::body())
-        .foregroundColor(sys::Color::secondary())
-        .lineSpacing(10)
-        .accessibilityIdentifier("promoIntro");
+std::vector<sys::View> TorvaneAppsView::intro() const {
+    // Two rows of the panel's stack, in the body font, the secondary colour and wide lines.
+    auto styled = [](sys::View text) {
+        return text.font(sys::Font::body()).foregroundColor(sys::Color::secondary()).lineSpacing(10);
+    };
+    return {styled(interpolated(Texts::maTextDearUsers() + ":")).accessibilityIdentifier("promoIntro"),
+            styled(sys::Text(Texts::maTextMyPrinciple()).padding(sys::Edge::Set(sys::Edge::leading), 20))};
 }
 
 sys::View TorvaneAppsView::cardChrome(const std::vector<sys::View>& content) const {
@@ -199,7 +198,9 @@ sys::View TorvaneAppsView::body() const {
     std::vector<sys::View> content;
     if (place == Place::pref || place == Place::singleWin) content.push_back(header());
     if (isExpandDetails.get()) {
-        if (place != Place::tiny) content.push_back(intro());
+        if (place != Place::tiny) {
+            for (auto& row : intro()) content.push_back(std::move(row));
+        }
         std::vector<sys::View> cards;
         for (MyAppsId app : showApps) cards.push_back(card(app).id(sys::ViewID(app.rawValue())));
         content.push_back(sys::VStack(sys::HorizontalAlignment::center, 20, std::move(cards)));

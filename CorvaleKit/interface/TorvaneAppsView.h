@@ -57,7 +57,7 @@ struct TorvaneAppsView {
 private:
     const std::vector<std::string>& screenshotsOf(MyAppsId app) const;
     sys::View header() const;
-    sys::View intro() const;
+    std::vector<sys::View> intro() const;
     sys::View card(MyAppsId app) const;
     sys::View cardChrome(const std::vector<sys::View>& content) const;
     sys::View nameRow(MyAppsId app) const;
