@@ -2,6 +2,7 @@
 
 #include "System/AppKit/NSOpenPanel.h"
 #include "System/UI/Color.h"
+#include "System/UI/Stacks.h"
 
 namespace corvale {
 
@@ -16,9 +17,9 @@ sys::View DocumentPicker::body() const {
     auto types = documentTypes;
     auto cancel = onCancel;
     auto picked = onDocumentsPicked;
-    return sys::Color::green()
-        .frame(0, 0)
-        .id(sys::ViewID(presented.get() ? 1 : 0))
+    // The placeholder is rebuilt when the flag changes; the stack keeps that identity inside,
+    // so the action outside it lives on and sees the change.
+    return sys::ZStack({sys::Color::green().frame(0, 0).id(sys::ViewID(presented.get() ? 1 : 0))})
         .onChange(presented.get(), [presented, types, cancel, picked](const bool&) {
             if (!presented.get()) return;
             auto panel = std::make_shared<sys::NSOpenPanel>();

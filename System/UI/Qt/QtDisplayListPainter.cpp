@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "System/AppKit/NSImage.h"
@@ -169,13 +171,26 @@ struct Target {
 
 }  // namespace
 
-const QImage& QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
-    // Forget what is no longer in use.
-    for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.source.expired()) it = images_.erase(it);
+namespace {
+
+// An image's pixels as Qt holds them, decoded once for every painter of the process and kept
+// scaled to the last size drawn, so a new window's first frame finds them ready; forgotten
+// with the image. Snapshots may paint off the main thread, so the cache is locked.
+struct CachedImage {
+    std::weak_ptr<const NSImage> source;
+    QImage decoded;
+    QImage scaled;
+};
+
+std::mutex cacheMutex;
+
+CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
+    static std::map<const NSImage*, CachedImage> images;
+    for (auto it = images.begin(); it != images.end();) {
+        if (it->second.source.expired()) it = images.erase(it);
         else ++it;
     }
-    Cached& cached = images_[image.get()];
+    CachedImage& cached = images[image.get()];
     if (cached.source.expired() || cached.decoded.isNull()) {
         cached.source = image;
         cached.scaled = QImage();
@@ -183,6 +198,14 @@ const QImage& QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage
             cached.decoded.loadFromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
         }
     }
+    return cached;
+}
+
+}  // namespace
+
+QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
+    std::lock_guard lock(cacheMutex);
+    CachedImage& cached = cachedImage(image);
     if (cached.decoded.isNull() || deviceSize.isEmpty()) return cached.decoded;
     if (cached.scaled.size() != deviceSize) {
         cached.scaled = cached.decoded.size() == deviceSize
@@ -233,7 +256,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
             QRectF target = snapped(painter, image->rect);
             QSize device = painter.deviceTransform().mapRect(target).toAlignedRect().size();
             // Scaled once to the pixels it covers, with high-quality interpolation.
-            const QImage& pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
+            const QImage pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
                                                                                           : imageFor(image->image, QSize());
             painter.drawImage(target, pixels);
         } else if (auto* spinner = std::get_if<display::Spinner>(&item)) {
