@@ -1,5 +1,6 @@
 #include "System/UI/Qt/QtDisplayListPainter.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +8,9 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "System/AppKit/NSImage.h"
@@ -201,6 +205,37 @@ CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
     return cached;
 }
 
+// Texts laid out by Qt, kept between frames: a frame mostly draws what the last one drew, and
+// shaping is the dearest part of drawing text. Bounded, and keyed by the application font too,
+// which an unnamed family stands for. Locked, as snapshots may paint off the main thread.
+struct TextKey {
+    std::string text;
+    Font::Resolved font;
+    double width;
+    std::optional<int> lineLimit;
+    double lineSpacing;
+    QString applicationFont;
+    bool operator<(const TextKey& other) const {
+        return std::tie(text, font.family, font.size, font.weight, font.design, font.italic, width, lineLimit, lineSpacing,
+                        applicationFont) < std::tie(other.text, other.font.family, other.font.size, other.font.weight,
+                                                    other.font.design, other.font.italic, other.width, other.lineLimit,
+                                                    other.lineSpacing, other.applicationFont);
+    }
+};
+
+detail::QtTextLines linesFor(const display::Text& text) {
+    constexpr std::size_t kept = 1024;
+    static std::mutex mutex;
+    static std::map<TextKey, detail::QtTextLines> laidOut;
+    TextKey key{text.text, text.font, text.rect.size.width + 0.5, text.lineLimit, text.lineSpacing, QApplication::font().key()};
+    std::lock_guard lock(mutex);
+    auto found = laidOut.find(key);
+    if (found != laidOut.end()) return found->second;
+    if (laidOut.size() >= kept) laidOut.clear();
+    return laidOut.emplace(key, detail::QtTextLines(text.text, text.font, key.width, text.lineLimit, text.lineSpacing))
+        .first->second;
+}
+
 }  // namespace
 
 QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
@@ -247,7 +282,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         } else if (auto* text = std::get_if<display::Text>(&item)) {
             painter.save();
             painter.setPen(qtColor(text->color));
-            detail::QtTextLines lines(text->text, text->font, text->rect.size.width + 0.5, text->lineLimit, text->lineSpacing);
+            const detail::QtTextLines lines = linesFor(*text);
             QRectF at = snapped(painter, text->rect);
             lines.draw(painter, at.x(), at.y(), text->rect.size.width, text->alignment);
             painter.restore();
