@@ -60,4 +60,15 @@ std::vector<std::string> filenames(const std::vector<sys::URL>& urls);
 // True when some URL's path exists and is a folder (symbolic links followed).
 bool isHasFolder(const std::vector<sys::URL>& urls);
 
+// Moves the first element equal to `item` to the end; an array without one stays as it is
+// (the item is not added).
+template <class T>
+void repush(std::vector<T>& array, const T& item) {
+    auto found = std::find(array.begin(), array.end(), item);
+    if (found == array.end()) return;
+    T moved = std::move(*found);
+    array.erase(found);
+    array.push_back(std::move(moved));
+}
+
 }  // namespace corvale

@@ -71,9 +71,13 @@ NSWindow::NSWindow(const NSRect& contentRect, std::uint64_t styleMask)
 std::shared_ptr<NSWindow> NSWindow::make(const NSRect& contentRect, std::uint64_t styleMask, NSBackingStoreType,
                                          bool) {
     std::shared_ptr<NSWindow> window(new NSWindow(contentRect, styleMask));
+    windowMade(window);
+    return window;
+}
+
+void NSWindow::windowMade(const std::shared_ptr<NSWindow>& window) {
     window->attachPeer();
     NSApplication::shared().windowOpened(window);
-    return window;
 }
 
 NSWindow::~NSWindow() {

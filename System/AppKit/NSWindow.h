@@ -159,6 +159,9 @@ public:
 
 protected:
     NSWindow(const NSRect& contentRect, std::uint64_t styleMask);
+    // A subclass made by its own factory finishes here what make() does: its desktop peer,
+    // and its place among the application's windows.
+    static void windowMade(const std::shared_ptr<NSWindow>& window);
 
 private:
     void attachPeer();

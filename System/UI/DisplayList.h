@@ -42,6 +42,16 @@ struct Text {
     std::optional<int> lineLimit;
     TextAlignment alignment = TextAlignment::leading;
     LayoutDirection direction = LayoutDirection::leftToRight;
+    // Extra room between lines.
+    CGFloat lineSpacing = 0;
+};
+// `rect` filled with a linear gradient: its colours spaced evenly from `start` to `end`,
+// points in the rectangle's unit square.
+struct FillGradient {
+    CGRect rect;
+    std::vector<RGBA> colors;
+    CGPoint start;
+    CGPoint end;
 };
 // An image scaled into `rect` with high-quality interpolation.
 struct Image {
@@ -94,7 +104,7 @@ struct BeginTransform {
 struct EndTransform {};
 
 using Item = std::variant<FillShape, StrokeShape, Text, Image, Spinner, ProgressBar, BeginLayer, EndLayer, BeginClip,
-                          EndClip, BeginTransform, EndTransform>;
+                          EndClip, BeginTransform, EndTransform, FillGradient>;
 
 }  // namespace display
 

@@ -3,6 +3,7 @@
 // The declarative view framework in one include: views, modifiers, state and hosting.
 
 #include "System/UI/Animation.h"
+#include "System/UI/AppStorage.h"
 #include "System/UI/AnyTransition.h"
 #include "System/UI/Binding.h"
 #include "System/UI/Button.h"
@@ -13,6 +14,7 @@
 #include "System/UI/GeometryReader.h"
 #include "System/UI/Group.h"
 #include "System/UI/Image.h"
+#include "System/UI/LinearGradient.h"
 #include "System/UI/NSHostingView.h"
 #include "System/UI/PreferenceKey.h"
 #include "System/UI/ProgressView.h"

@@ -1,9 +1,16 @@
 #include "System/UI/Qt/QtDisplayListPainter.h"
 
+#include <QApplication>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "System/AppKit/NSImage.h"
@@ -168,13 +175,26 @@ struct Target {
 
 }  // namespace
 
-const QImage& QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
-    // Forget what is no longer in use.
-    for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.source.expired()) it = images_.erase(it);
+namespace {
+
+// An image's pixels as Qt holds them, decoded once for every painter of the process and kept
+// scaled to the last size drawn, so a new window's first frame finds them ready; forgotten
+// with the image. Snapshots may paint off the main thread, so the cache is locked.
+struct CachedImage {
+    std::weak_ptr<const NSImage> source;
+    QImage decoded;
+    QImage scaled;
+};
+
+std::mutex cacheMutex;
+
+CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
+    static std::map<const NSImage*, CachedImage> images;
+    for (auto it = images.begin(); it != images.end();) {
+        if (it->second.source.expired()) it = images.erase(it);
         else ++it;
     }
-    Cached& cached = images_[image.get()];
+    CachedImage& cached = images[image.get()];
     if (cached.source.expired() || cached.decoded.isNull()) {
         cached.source = image;
         cached.scaled = QImage();
@@ -182,6 +202,45 @@ const QImage& QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage
             cached.decoded.loadFromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
         }
     }
+    return cached;
+}
+
+// Texts laid out by Qt, kept between frames: a frame mostly draws what the last one drew, and
+// shaping is the dearest part of drawing text. Bounded, and keyed by the application font too,
+// which an unnamed family stands for. Locked, as snapshots may paint off the main thread.
+struct TextKey {
+    std::string text;
+    Font::Resolved font;
+    double width;
+    std::optional<int> lineLimit;
+    double lineSpacing;
+    QString applicationFont;
+    bool operator<(const TextKey& other) const {
+        return std::tie(text, font.family, font.size, font.weight, font.design, font.italic, width, lineLimit, lineSpacing,
+                        applicationFont) < std::tie(other.text, other.font.family, other.font.size, other.font.weight,
+                                                    other.font.design, other.font.italic, other.width, other.lineLimit,
+                                                    other.lineSpacing, other.applicationFont);
+    }
+};
+
+detail::QtTextLines linesFor(const display::Text& text) {
+    constexpr std::size_t kept = 1024;
+    static std::mutex mutex;
+    static std::map<TextKey, detail::QtTextLines> laidOut;
+    TextKey key{text.text, text.font, text.rect.size.width + 0.5, text.lineLimit, text.lineSpacing, QApplication::font().key()};
+    std::lock_guard lock(mutex);
+    auto found = laidOut.find(key);
+    if (found != laidOut.end()) return found->second;
+    if (laidOut.size() >= kept) laidOut.clear();
+    return laidOut.emplace(key, detail::QtTextLines(text.text, text.font, key.width, text.lineLimit, text.lineSpacing))
+        .first->second;
+}
+
+}  // namespace
+
+QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
+    std::lock_guard lock(cacheMutex);
+    CachedImage& cached = cachedImage(image);
     if (cached.decoded.isNull() || deviceSize.isEmpty()) return cached.decoded;
     if (cached.scaled.size() != deviceSize) {
         cached.scaled = cached.decoded.size() == deviceSize
@@ -206,6 +265,15 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         QPainter& painter = *targets.back()->painter;
         if (auto* fill = std::get_if<display::FillShape>(&item)) {
             painter.fillPath(shapePath(snapped(painter, fill->rect), fill->shape), qtColor(fill->color));
+        } else if (auto* gradient = std::get_if<display::FillGradient>(&item)) {
+            QRectF rect = snapped(painter, gradient->rect);
+            QLinearGradient fill(rect.x() + gradient->start.x * rect.width(), rect.y() + gradient->start.y * rect.height(),
+                                 rect.x() + gradient->end.x * rect.width(), rect.y() + gradient->end.y * rect.height());
+            const auto count = gradient->colors.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                fill.setColorAt(count == 1 ? 0 : static_cast<double>(i) / static_cast<double>(count - 1), qtColor(gradient->colors[i]));
+            }
+            painter.fillRect(rect, fill);
         } else if (auto* stroke = std::get_if<display::StrokeShape>(&item)) {
             painter.strokePath(shapePath(QRectF(stroke->rect.origin.x, stroke->rect.origin.y, stroke->rect.size.width,
                                                 stroke->rect.size.height),
@@ -214,7 +282,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         } else if (auto* text = std::get_if<display::Text>(&item)) {
             painter.save();
             painter.setPen(qtColor(text->color));
-            detail::QtTextLines lines(text->text, text->font, text->rect.size.width + 0.5, text->lineLimit);
+            const detail::QtTextLines lines = linesFor(*text);
             QRectF at = snapped(painter, text->rect);
             lines.draw(painter, at.x(), at.y(), text->rect.size.width, text->alignment);
             painter.restore();
@@ -223,7 +291,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
             QRectF target = snapped(painter, image->rect);
             QSize device = painter.deviceTransform().mapRect(target).toAlignedRect().size();
             // Scaled once to the pixels it covers, with high-quality interpolation.
-            const QImage& pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
+            const QImage pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
                                                                                           : imageFor(image->image, QSize());
             painter.drawImage(target, pixels);
         } else if (auto* spinner = std::get_if<display::Spinner>(&item)) {

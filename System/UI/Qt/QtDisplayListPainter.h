@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <map>
 #include <memory>
 
 #include "System/UI/DisplayList.h"
@@ -23,14 +22,8 @@ public:
     void paint(QPainter& painter, const DisplayList& list, double seconds);
 
 private:
-    const QImage& imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize);
-
-    struct Cached {
-        std::weak_ptr<const NSImage> source;
-        QImage decoded;
-        QImage scaled;
-    };
-    std::map<const NSImage*, Cached> images_;
+    // The image's pixels at `deviceSize` (as decoded when empty), kept for every painter.
+    static QImage imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize);
 };
 
 }  // namespace sys

@@ -7,6 +7,8 @@
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/ViewGraph.h"
+#include "System/UI/detail/AnimatedValues.h"
+#include "System/UI/detail/ModifierKeys.h"
 #include "System/UI/detail/Nodes.h"
 
 namespace sys::detail {
@@ -15,39 +17,6 @@ namespace {
 
 struct VStackKey {};
 struct HStackKey {};
-
-// A value that moves to a new setting over an animation when one is in effect.
-struct AnimatedValues : ElementState {
-    std::vector<CGFloat> from, to;
-    double start = 0;
-    std::optional<Animation> animation;
-    bool initialized = false;
-
-    std::vector<CGFloat> at(double now) const {
-        if (!animation || from.size() != to.size()) return to;
-        double p = animation->progress(now - start);
-        std::vector<CGFloat> values(to.size());
-        for (std::size_t i = 0; i < to.size(); ++i) values[i] = from[i] + (to[i] - from[i]) * p;
-        return values;
-    }
-    bool running(double now) const { return animation && !animation->isFinished(now - start); }
-    void set(std::vector<CGFloat> target, double now) {
-        if (!initialized) {
-            initialized = true;
-            to = std::move(target);
-            return;
-        }
-        if (target == to) return;
-        if (auto current = currentAnimation()) {
-            from = at(now);
-            start = now;
-            animation = current;
-        } else {
-            animation.reset();
-        }
-        to = std::move(target);
-    }
-};
 
 // The elements of a button's modifiers, from the button outwards.
 template <class F>
@@ -83,6 +52,7 @@ void ForEachNode::update(Element& element) const { updateKeyedChildren(element, 
 void ScrollViewNode::update(Element& element) const { updateChild(element, content, element.environment); }
 
 bool ScrollViewNode::scrollBy(Element& element, CGFloat dx, CGFloat dy) const {
+    if (element.env().get<ScrollDisabledKey>()) return false;
     auto& state = element.stateAs<ScrollState>();
     CGPoint limit = state.maxOffset();
     CGPoint next{horizontal ? std::clamp<CGFloat>(state.offset.x + dx, 0, limit.x) : state.offset.x,
@@ -106,6 +76,7 @@ std::optional<CGRect> ScrollViewNode::thumbRect(const Element& element) const {
 }
 
 void ScrollViewNode::dragThumb(Element& element, CGFloat thumbTop) const {
+    if (element.env().get<ScrollDisabledKey>()) return;
     auto thumb = thumbRect(element);
     if (!thumb) return;
     auto& state = element.stateAs<ScrollState>();

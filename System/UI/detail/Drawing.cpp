@@ -6,6 +6,7 @@
 #include "System/UI/ViewGraph.h"
 #include "System/UI/detail/DrawContext.h"
 #include "System/UI/detail/Nodes.h"
+#include "System/UI/detail/TextFitting.h"
 
 namespace sys::detail {
 
@@ -36,9 +37,19 @@ void ViewNode::draw(Element& element, DrawContext& context) const { context.draw
 
 void TextNode::draw(Element& element, DrawContext& context) const {
     const auto& environment = element.env();
-    context.add(display::Text{context.frameOf(element), text, resolvedFont(environment),
-                              context.resolve(color.value_or(foreground(element)), element), environment.lineLimit,
-                              environment.multilineTextAlignment, environment.layoutDirection});
+    CGRect frame = context.frameOf(element);
+    Font::Resolved font = resolvedFont(environment);
+    const CGFloat lineSpacing = environment.get<LineSpacingKey>();
+    const CGFloat minimumScale = environment.get<MinimumScaleFactorKey>();
+    // A text that may shrink is drawn at the size it was laid out with in its frame.
+    if (minimumScale < 1) {
+        font = fitText(text, font, ProposedViewSize::exactly(element.frame.size), environment.lineLimit, lineSpacing,
+                       minimumScale, context.graph.measurer())
+                   .font;
+    }
+    context.add(display::Text{frame, text, font, context.resolve(color.value_or(foreground(element)), element),
+                              environment.lineLimit, environment.multilineTextAlignment, environment.layoutDirection,
+                              lineSpacing});
 }
 
 void ImageNode::draw(Element& element, DrawContext& context) const {

@@ -10,6 +10,7 @@
 #include "System/UI/ViewGraph.h"
 #include "System/UI/detail/LayoutContext.h"
 #include "System/UI/detail/Nodes.h"
+#include "System/UI/detail/TextFitting.h"
 
 namespace sys::detail {
 
@@ -104,11 +105,10 @@ ViewID ModifierNode::explicitId() const { return content.node()->explicitId(); }
 // Leaves ----------------------------------------------------------------------------------
 
 CGSize TextNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
-    auto font = resolvedFont(element.env());
-    auto lineLimit = element.env().lineLimit;
-    auto ideal = context.measurer.measure(text, font, std::nullopt, lineLimit);
-    if (!proposal.width || ideal.size.width <= *proposal.width) return ideal.size;
-    return context.measurer.measure(text, font, std::max<CGFloat>(0, *proposal.width), lineLimit).size;
+    const auto& environment = element.env();
+    return fitText(text, resolvedFont(environment), proposal, environment.lineLimit, environment.get<LineSpacingKey>(),
+                   environment.get<MinimumScaleFactorKey>(), context.measurer)
+        .size;
 }
 
 CGSize ImageNode::naturalSize(const Element& element, LayoutContext& context) const {

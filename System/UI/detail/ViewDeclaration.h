@@ -150,6 +150,13 @@ public:
     View tint(const std::optional<Color>& color) const;
     View lineLimit(std::optional<int> lines) const;
     View multilineTextAlignment(TextAlignment alignment) const;
+    // Extra room between the lines of the texts below.
+    View lineSpacing(CGFloat spacing) const;
+    // Texts below that do not fit their proposal shrink their font, down to `factor` times
+    // its size, until they do.
+    View minimumScaleFactor(CGFloat factor) const;
+    // Scroll views below keep their place: the wheel, keys and indicator do not move them.
+    View scrollDisabled(bool disabled) const;
     // Disabling only removes: a view disabled above stays disabled whatever is said here.
     View disabled(bool disabled) const;
     View controlSize(ControlSize size) const;
@@ -169,6 +176,8 @@ public:
     View help(std::string text) const;
     View keyboardShortcut(KeyboardShortcut shortcut) const;
     View allowsHitTesting(bool enabled) const;
+    // Presses and the pointer land anywhere in the view's frame, its transparent parts too.
+    View contentShape(const Shape& shape) const;
     View focused(Binding<bool> isFocused) const;
     template <class V>
     View focused(Binding<std::optional<V>> focus, V value) const;
@@ -187,6 +196,9 @@ public:
         requires std::equality_comparable<V>
     View animation(std::optional<Animation> animation, const V& value) const;
     View transition(const AnyTransition& transition) const;
+    // `value` moves to each new setting over the animation in effect, as offsets do; `step`
+    // gets every value shown on the way (the new setting at once when nothing animates).
+    View onAnimatedValue(std::vector<CGFloat> value, std::function<void(const std::vector<CGFloat>&)> step) const;
     View id(ViewID id) const;
     // A name tests and accessibility find the view by.
     View accessibilityIdentifier(std::string identifier) const;

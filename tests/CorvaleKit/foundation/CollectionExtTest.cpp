@@ -94,3 +94,22 @@ TEST_F(URLArrayExt, FilenamesAndFolders) {
 }
 
 }  // namespace
+
+TEST(CollectionExt, RepushMovesTheFirstEqualElementToTheEnd) {
+    const struct {
+        std::vector<int> array;
+        int item;
+        std::vector<int> expected;
+    } cases[] = {
+        {{1, 2, 3, 2}, 2, {1, 3, 2, 2}},
+        {{1, 3}, 2, {1, 3}},
+        {{}, 1, {}},
+        {{4}, 4, {4}},
+        {{5, 6}, 6, {5, 6}},
+    };
+    for (const auto& c : cases) {
+        auto array = c.array;
+        corvale::repush(array, c.item);
+        EXPECT_EQ(array, c.expected);
+    }
+}

@@ -31,6 +31,7 @@ std::vector<std::string> kinds(const DisplayList& list) {
                 else if constexpr (std::is_same_v<T, display::BeginClip>) return "clip";
                 else if constexpr (std::is_same_v<T, display::EndClip>) return "/clip";
                 else if constexpr (std::is_same_v<T, display::BeginTransform>) return "transform";
+                else if constexpr (std::is_same_v<T, display::FillGradient>) return "gradient";
                 else return "/transform";
             },
             item));

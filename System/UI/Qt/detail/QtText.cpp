@@ -45,7 +45,7 @@ QFont qtFont(const Font::Resolved& resolved) {
 }
 
 QtTextLines::QtTextLines(const std::string& text, const Font::Resolved& font, std::optional<double> width,
-                         std::optional<int> lineLimit)
+                         std::optional<int> lineLimit, double lineSpacing)
     : text_(QString::fromStdString(text)), font_(qtFont(font)), limit_(width) {
     // Qt's layout breaks lines at the line separator, not at a line feed.
     text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -70,7 +70,7 @@ QtTextLines::QtTextLines(const std::string& text, const Font::Resolved& font, st
         }
         line.setLineWidth(width ? std::max(0.0, *width) : 1e7);
         lines_.push_back(Line{line.textStart(), line.textLength(), y, line.naturalTextWidth()});
-        y += lineHeight_;
+        y += lineHeight_ + lineSpacing;
     }
     layout.endLayout();
     if (lines_.empty()) lines_.push_back(Line{0, 0, 0, 0});  // an empty text is a blank line
@@ -85,7 +85,8 @@ QtTextLines::QtTextLines(const std::string& text, const Font::Resolved& font, st
     for (const auto& line : lines_) width_ = std::max(width_, line.naturalWidth);
     // Whole points, so the width the text is drawn at is never narrower than it needs.
     width_ = std::ceil(width_ - 1e-6);
-    height_ = std::ceil(lineHeight_ * static_cast<double>(lines_.size()) - 1e-6);
+    height_ = std::ceil(lineHeight_ * static_cast<double>(lines_.size()) +
+                        lineSpacing * static_cast<double>(lines_.size() - 1) - 1e-6);
 }
 
 void QtTextLines::draw(QPainter& painter, double x, double y, double width, TextAlignment alignment) const {

@@ -26,7 +26,7 @@ QFont qtFont(const Font::Resolved& font);
 class QtTextLines {
 public:
     QtTextLines(const std::string& text, const Font::Resolved& font, std::optional<double> width,
-                std::optional<int> lineLimit);
+                std::optional<int> lineLimit, double lineSpacing = 0);
 
     double width() const { return width_; }
     double height() const { return height_; }

@@ -1,0 +1,40 @@
+#include "CorvaleKit/interface/ViewObservers.h"
+
+#include "System/UI/Color.h"
+#include "System/UI/GeometryReader.h"
+
+namespace corvale {
+
+sys::View readSize(const sys::View& view, std::function<void(sys::CGSize)> onChange) {
+    return view
+        .background(sys::GeometryReader([](const sys::GeometryProxy& proxy) {
+            return sys::Color::clear().preference<KSizePreferenceKey>(proxy.size);
+        }))
+        .onPreferenceChange<KSizePreferenceKey>([onChange = std::move(onChange)](const sys::CGSize& size) {
+            if (onChange) onChange(size);
+        });
+}
+
+sys::View whenHovered(const sys::View& view, std::function<void(bool)> callback) {
+    // Hover reaches the view only from the window's pointer events, which the desktop
+    // delivers to the key window.
+    return view.onHover([callback = std::move(callback)](bool inside) {
+        if (callback) callback(inside);
+    });
+}
+
+sys::View OnAppearOnce::body(sys::View content) const {
+    auto performedState = performed;
+    auto run = callback;
+    return content.onAppear([performedState, run] {
+        if (performedState.get()) return;
+        performedState.set(true);
+        if (run) run();
+    });
+}
+
+sys::View onAppearOnce(const sys::View& view, std::function<void()> callback) {
+    return view.modifier(OnAppearOnce{sys::State<bool>(false), std::move(callback)});
+}
+
+}  // namespace corvale

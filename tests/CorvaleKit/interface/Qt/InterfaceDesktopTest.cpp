@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaleKit/interface/KFocusViewModifier.h"
+#include "CorvaleKit/interface/KViewModel.h"
+#include "CorvaleKit/interface/KeyEventHandlingView.h"
+#include "CorvaleKit/interface/LayoutModifiers.h"
+#include "CorvaleKit/interface/TorvaneAppsWin.h"
+#include "CorvaleKit/interface/Wrap.h"
+#include "System/AppKit/NSApplication.h"
+#include "System/AppKit/NSImage.h"
+#include "System/AppKit/NSWindow.h"
+#include "System/AppKit/Qt/QtViewPeer.h"
+#include "System/UI/NSHostingView.h"
+#include "System/UI/PlatformTextField.h"
+#include "System/UI/Qt/QtHosting.h"
+#include "System/UI/Qt/QtHostingWidget.h"
+#include "System/UI/Views.h"
+#include "tests/System/UI/Qt/HostingFixture.h"
+#include "tests/support/KitTestApp.h"
+
+namespace {
+
+using namespace sys;
+
+constexpr auto windowStyle = NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::resizable;
+
+struct Shown {
+    std::shared_ptr<NSWindow> window;
+    std::shared_ptr<NSHostingView> view;
+    QtHostingWidget* widget = nullptr;
+};
+
+class InterfaceDesktopTest : public corvale::test::HostingFixture {
+protected:
+    void SetUp() override {
+        corvale::test::HostingFixture::SetUp();
+        corvale::test::useKitTestApp();
+        corvale::KViewModel::shared().isTextFieldFocused.set(false);
+    }
+
+    Shown show(View root, NSSize content = {400, 300}) {
+        Shown shown;
+        shown.window = NSWindow::make(NSRect{{0, 0}, content}, windowStyle);
+        shown.view = std::make_shared<NSHostingView>(std::move(root));
+        shown.window->setContentView(shown.view);
+        shown.window->makeKeyAndOrderFront();
+        auto* peer = dynamic_cast<QtViewPeer*>(shown.view->peer());
+        shown.widget = peer ? dynamic_cast<QtHostingWidget*>(peer->widget()) : nullptr;
+        EXPECT_TRUE(shown.widget);
+        if (shown.widget) {
+            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0 && !shown.view->hasPendingPass(); }));
+        }
+        return shown;
+    }
+    static std::vector<QLineEdit*> lineEdits(Shown& shown) {
+        std::vector<QLineEdit*> edits;
+        for (const auto& sub : shown.view->subviews()) {
+            auto field = std::dynamic_pointer_cast<PlatformTextField>(sub);
+            auto* peer = field ? dynamic_cast<QtViewPeer*>(field->peer()) : nullptr;
+            if (auto* edit = peer ? qobject_cast<QLineEdit*>(peer->widget()) : nullptr) edits.push_back(edit);
+        }
+        return edits;
+    }
+};
+
+struct TwoFields {
+    State<std::string> first{"a"};
+    State<std::string> second{"b"};
+    State<bool> showFirst{true};
+    View body() const {
+        std::vector<View> rows;
+        if (showFirst.get()) rows.push_back(corvale::focusMonitorX(TextField("First", first.binding()).frame(200, std::nullopt)));
+        rows.push_back(corvale::focusMonitorX(TextField("Second", second.binding()).frame(200, std::nullopt)));
+        rows.push_back(Button([this] { showFirst.set(!showFirst.get()); }, Text("toggle")).accessibilityIdentifier("toggle"));
+        return VStack(rows);
+    }
+};
+
+TEST_F(InterfaceDesktopTest, TheFocusFlagFollowsTheMonitoredFields) {
+    auto& flag = corvale::KViewModel::shared().isTextFieldFocused;
+    auto shown = show(TwoFields{});
+    EXPECT_FALSE(flag.get()) << "showing writes nothing";
+    auto edits = lineEdits(shown);
+    ASSERT_EQ(edits.size(), 2u);
+    QTest::mouseClick(edits[0], Qt::LeftButton);
+    edits[0]->setFocus();
+    ASSERT_TRUE(waitFor([&] { return flag.get(); }));
+    // The focus moves to the second field: the last change delivered decides.
+    edits[1]->setFocus();
+    ASSERT_TRUE(waitFor([&] { return !shown.view->hasPendingPass(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return flag.get() && !shown.view->hasPendingPass(); }));
+    // Focus out of every field.
+    shown.widget->setFocus();
+    ASSERT_TRUE(waitFor([&] { return !flag.get(); }));
+    // A monitored field leaving the screen writes false.
+    edits[1]->setFocus();
+    ASSERT_TRUE(waitFor([&] { return flag.get(); }));
+    auto toggle = shown.view->graph().frame("toggle");
+    ASSERT_TRUE(toggle);
+    shown.view->graph().mouseDown({toggle->origin.x + 2, toggle->origin.y + 2});
+    shown.view->graph().mouseUp({toggle->origin.x + 2, toggle->origin.y + 2});
+    ASSERT_TRUE(waitFor([&] { return !flag.get(); }));
+}
+
+TEST_F(InterfaceDesktopTest, AKeyViewTakesTheFocusOnceInItsWindowAndSwallowsKeys) {
+    State<std::string> typed{"x"};
+    auto shown = show(VStack({TextField("Field", typed.binding()).frame(200, std::nullopt), View(corvale::KeyEventHandlingView{})}));
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<corvale::KeyEventHandlingView::KeyView*>(shown.window->firstResponder()); }));
+    NSEvent key;
+    key.keyCode = NSEvent::KeyCode::a;
+    key.characters = key.charactersIgnoringModifiers = "a";
+    shown.window->firstResponder()->keyDown(key);
+    EXPECT_EQ(typed.get(), "x");
+}
+
+TEST_F(InterfaceDesktopTest, AWrappedViewIsMadeOnceAndUpdatedInPlace) {
+    auto made = std::make_shared<int>(0);
+    auto updatedWith = std::make_shared<std::vector<NSView*>>();
+    struct Host {
+        std::shared_ptr<int> made;
+        std::shared_ptr<std::vector<NSView*>> updatedWith;
+        State<int> count{0};
+        View body() const {
+            auto m = made;
+            auto u = updatedWith;
+            return VStack({View(corvale::Wrap<NSView>([m] {
+                                                          ++*m;
+                                                          return std::make_shared<NSView>();
+                                                      },
+                                                      [u](NSView& view) { u->push_back(&view); }))
+                               .frame(50, 20),
+                           Text(std::to_string(count.get())),
+                           Button([this] { count.set(count.get() + 1); }, Text("more")).accessibilityIdentifier("more")});
+        }
+    };
+    auto shown = show(Host{made, updatedWith});
+    auto more = shown.view->graph().frame("more");
+    for (int i = 0; i < 2; ++i) {
+        shown.view->graph().mouseDown({more->origin.x + 2, more->origin.y + 2});
+        shown.view->graph().mouseUp({more->origin.x + 2, more->origin.y + 2});
+        ASSERT_TRUE(waitFor([&] { return !shown.view->hasPendingPass(); }));
+    }
+    EXPECT_EQ(*made, 1);
+    ASSERT_GE(updatedWith->size(), 3u);
+    for (auto* view : *updatedWith) EXPECT_EQ(view, updatedWith->front());
+}
+
+TEST_F(InterfaceDesktopTest, TheRoundContainerIsPaintedWithItsBorder) {
+    QImage image = QtHosting::render(corvale::sysRoundContainer(Color::red().frame(60, 40), 10, true), CGSize{80, 60}, 1);
+    // Inside: the content, red; the padding: the control background, white in light mode; the
+    // clipped corner: nothing.
+    EXPECT_EQ(QColor::fromRgba(image.pixel(40, 30)).name(QColor::HexArgb).toStdString(), "#ffff3b30");  // the platform's red
+    EXPECT_EQ(QColor::fromRgba(image.pixel(5, 30)).name(QColor::HexArgb).toStdString(), "#ffffffff");
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
+TEST_F(InterfaceDesktopTest, ThePromotionWindowDrawsItsCards) {
+    corvale::CorvaleAppViews::openMoreOfMyAppsWin({corvale::MyAppsId::lumeno, corvale::MyAppsId::marquin});
+    auto windows = NSApplication::shared().windows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto hosting = std::dynamic_pointer_cast<NSHostingView>(windows[0]->contentView());
+    ASSERT_TRUE(hosting);
+    ASSERT_TRUE(waitFor([&] { return !hosting->hasPendingPass(); }));
+    auto image = hosting->bitmapImage(1);
+    ASSERT_TRUE(image);
+    auto png = image->pngData();
+    ASSERT_TRUE(png);
+    QImage drawn = QImage::fromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
+    drawn.save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/promotion-offscreen.png"));
+    auto card = hosting->graph().frame("card-" + std::to_string(corvale::MyAppsId(corvale::MyAppsId::lumeno).rawValue()));
+    ASSERT_TRUE(card);
+    // The card's background, darker than the window's, at its padding.
+    // Seen over white: the snapshot leaves the window's own background out.
+    auto shown = [&](int x, int y) {
+        QColor c = QColor::fromRgba(drawn.pixel(x, y));
+        const double a = c.alphaF();
+        return QColor::fromRgbF(c.redF() * a + (1 - a), c.greenF() * a + (1 - a), c.blueF() * a + (1 - a));
+    };
+    const int middle = static_cast<int>(card->origin.y + card->size.height / 2);
+    QColor window = shown(5, middle);
+    QColor inCard = shown(static_cast<int>(card->origin.x + 4), middle);
+    EXPECT_NEAR(inCard.lightnessF(), 0.8 * window.lightnessF(), 0.02) << "black at 0.2 over the window";
+    // The icon is drawn at the card's top leading corner, inside its padding.
+    QColor icon = shown(static_cast<int>(card->origin.x + 10 + 32), static_cast<int>(card->origin.y + 10 + 32));
+    EXPECT_GT(icon.hsvSaturation(), 90) << "the product's icon";
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "System/Foundation/UserDefaults.h"
+#include "tests/System/UI/UITestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace sys;
+using corvale::test::Laid;
+using corvale::test::ManualClock;
+using corvale::test::rect;
+using corvale::test::text;
+
+using ViewModifierAdditionsTest = corvale::test::TempHome;
+
+const display::Text* firstText(const DisplayList& list) {
+    for (const auto& item : list.items) {
+        if (auto* t = std::get_if<display::Text>(&item)) return t;
+    }
+    return nullptr;
+}
+
+// Text at the test font: a character is 10 wide and a line 25 high.
+TEST_F(ViewModifierAdditionsTest, LineSpacingAndShrinkingDecideTheSizeOfText) {
+    const struct {
+        const char* label;
+        std::function<View()> tree;
+        CGSize proposal;
+        CGRect frame;
+        double fontSize;
+    } cases[] = {
+        {"spacing goes between wrapped lines", [] { return text("hello world").lineSpacing(6); }, {60, 200}, rect(5, 72, 50, 56), 20},
+        {"one line takes no spacing", [] { return text("hello").lineSpacing(6); }, {200, 200}, rect(75, 87.5, 50, 25), 20},
+        {"three lines, two gaps", [] { return text("aa bb cc").lineSpacing(10); }, {25, 200}, rect(2.5, 52.5, 20, 95), 20},
+        {"a text that fits keeps its font", [] { return text("abcde").lineLimit(1).minimumScaleFactor(0.1); }, {100, 100},
+         rect(25, 37.5, 50, 25), 20},
+        {"too wide for its one line: shrinks to fit the width", [] { return text("abcdefghij").lineLimit(1).minimumScaleFactor(0.1); },
+         {50, 100}, rect(0, 43.75, 50, 12.5), 10},
+        {"too tall for the height: shrinks to fit it", [] { return text("ab").minimumScaleFactor(0.01); }, {400, 10},
+         rect(196, 0, 8, 10), 8},
+        {"never below its floor", [] { return text("abcdefghij").lineLimit(1).minimumScaleFactor(0.8); }, {50, 100},
+         rect(1, 40, 48, 20), 16},
+    };
+    for (const auto& c : cases) {
+        Laid laid(c.tree().accessibilityIdentifier("t"), c.proposal);
+        CGRect got = laid["t"];
+        EXPECT_NEAR(got.origin.x, c.frame.origin.x, 0.05) << c.label << " " << got;
+        EXPECT_NEAR(got.origin.y, c.frame.origin.y, 0.05) << c.label << " " << got;
+        EXPECT_NEAR(got.size.width, c.frame.size.width, 0.05) << c.label << " " << got;
+        EXPECT_NEAR(got.size.height, c.frame.size.height, 0.05) << c.label << " " << got;
+        auto* drawn = firstText(laid.graph().displayList());
+        ASSERT_TRUE(drawn) << c.label;
+        EXPECT_NEAR(drawn->font.size, c.fontSize, 0.02) << c.label;
+    }
+}
+
+TEST_F(ViewModifierAdditionsTest, TheDrawnTextCarriesItsLineSpacing) {
+    Laid laid(text("hello world").lineSpacing(7), {60, 200});
+    auto* drawn = firstText(laid.graph().displayList());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->lineSpacing, 7);
+}
+
+TEST_F(ViewModifierAdditionsTest, ADisabledScrollViewKeepsItsPlace) {
+    for (bool disabled : {false, true}) {
+        std::vector<View> rows;
+        for (int i = 0; i < 20; ++i) rows.push_back(text("row").frame(100, 40));
+        Laid laid(ScrollView(VStack(rows)).scrollDisabled(disabled), {200, 200});
+        EXPECT_EQ(laid.graph().scrollWheel({100, 100}, 0, 80), !disabled) << disabled;
+    }
+}
+
+TEST_F(ViewModifierAdditionsTest, AContentShapeTakesThePointerOverItsTransparentParts) {
+    for (bool shaped : {false, true}) {
+        int taps = 0;
+        View row = HStack({text("x"), Spacer()}).frame(200, 40);
+        if (shaped) row = row.contentShape(Rectangle());
+        Laid laid(ZStack({Color::red().frame(200, 40).onTapGesture([&taps] { ++taps; }), row}), {200, 40});
+        // Over the spacer, away from the text.
+        laid.graph().mouseDown({150, 20});
+        laid.graph().mouseUp({150, 20});
+        EXPECT_EQ(taps, shaped ? 0 : 1) << shaped;
+    }
+}
+
+TEST_F(ViewModifierAdditionsTest, AGradientFillsItsFrameWithItsColoursInOrder) {
+    Laid laid(LinearGradient({Color::white(), Color::black()}, UnitPoint::bottom(), UnitPoint::top()).frame(80, 40), {100, 100});
+    const DisplayList list = laid.graph().displayList();
+    const display::FillGradient* gradient = nullptr;
+    for (const auto& item : list.items) {
+        if (auto* g = std::get_if<display::FillGradient>(&item)) gradient = g;
+    }
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->rect, rect(10, 30, 80, 40));
+    ASSERT_EQ(gradient->colors.size(), 2u);
+    EXPECT_EQ(gradient->colors[0], Color::white().resolve(ColorScheme::light));
+    EXPECT_EQ(gradient->colors[1], Color::black().resolve(ColorScheme::light));
+    EXPECT_EQ(gradient->start, (CGPoint{0.5, 1}));
+    EXPECT_EQ(gradient->end, (CGPoint{0.5, 0}));
+}
+
+struct StoredCounter {
+    AppStorage<std::int64_t> count{3, "test-count"};
+    View body() const { return text(std::to_string(count.get())); }
+};
+
+TEST_F(ViewModifierAdditionsTest, AStoredSettingIsReadAndItsChangesEvaluateTheViewAgain) {
+    ViewGraph graph(StoredCounter{}, corvale::test::roundMeasurer());
+    graph.layout({200, 100});
+    EXPECT_EQ(corvale::test::texts(graph.displayList()), (std::vector<std::string>{"3"}));
+    UserDefaults::standard().setObject(std::int64_t{9}, "other-key");
+    EXPECT_FALSE(graph.needsPass());
+    UserDefaults::standard().setObject(std::int64_t{5}, "test-count");
+    EXPECT_TRUE(graph.needsPass());
+    graph.layout({200, 100});
+    EXPECT_EQ(corvale::test::texts(graph.displayList()), (std::vector<std::string>{"5"}));
+    // A value of another type reads as the default.
+    UserDefaults::standard().setObject(std::string("many"), "test-count");
+    graph.layout({200, 100});
+    EXPECT_EQ(corvale::test::texts(graph.displayList()), (std::vector<std::string>{"3"}));
+}
+
+struct Mover {
+    std::shared_ptr<std::vector<double>> steps;
+    State<double> value{0};
+    View body() const {
+        auto seen = steps;
+        return VStack({text("x").onAnimatedValue({value.get()}, [seen](const std::vector<CGFloat>& v) { seen->push_back(v[0]); }),
+                       Button([this] { withAnimation([this] { value.set(1); }); }, text("go")).accessibilityIdentifier("go")});
+    }
+};
+
+TEST_F(ViewModifierAdditionsTest, AnAnimatedValueIsReportedOnItsWayToTheNewSetting) {
+    ManualClock clock;
+    auto steps = std::make_shared<std::vector<double>>();
+    ViewGraph graph(Mover{steps}, corvale::test::roundMeasurer());
+    graph.setClock(clock.function());
+    graph.layout({200, 200});
+    graph.displayList();
+    EXPECT_EQ(*steps, (std::vector<double>{0}));
+    corvale::test::click(graph, "go");
+    graph.layout({200, 200});
+    for (double at : {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}) {
+        *clock.seconds = 100 + at;
+        graph.displayList();
+    }
+    ASSERT_GE(steps->size(), 4u);
+    EXPECT_EQ(steps->back(), 1);
+    for (std::size_t i = 1; i < steps->size(); ++i) EXPECT_GT((*steps)[i], (*steps)[i - 1]);
+    // Drawn again at rest: nothing new to report.
+    auto count = steps->size();
+    graph.displayList();
+    EXPECT_EQ(steps->size(), count);
+}
+
+}  // namespace
