@@ -29,26 +29,20 @@ bool NSProgress::isFinished() const {
     return total_ > 0 && completed_ >= total_;
 }
 
-void NSProgress::setTotalUnitCount(std::int64_t count) {
-    std::int64_t completed, oldTotal;
+void NSProgress::setTotalUnitCount(std::int64_t count) { update(count, std::nullopt); }
+
+void NSProgress::setCompletedUnitCount(std::int64_t count) { update(std::nullopt, count); }
+
+void NSProgress::update(std::optional<std::int64_t> total, std::optional<std::int64_t> completed) {
+    std::int64_t oldTotal, oldCompleted;
     {
         std::lock_guard lock(mutex_);
         oldTotal = total_;
-        total_ = count;
-        completed = completed_;
-    }
-    changed(completed, count, completed, oldTotal);
-}
-
-void NSProgress::setCompletedUnitCount(std::int64_t count) {
-    std::int64_t total, oldCompleted;
-    {
-        std::lock_guard lock(mutex_);
         oldCompleted = completed_;
-        completed_ = count;
-        total = total_;
+        total_ = total.value_or(total_);
+        completed_ = completed.value_or(completed_);
     }
-    changed(count, total, oldCompleted, total);
+    changed(completed.value_or(oldCompleted), total.value_or(oldTotal), oldCompleted, oldTotal);
 }
 
 void NSProgress::addObserver(const std::shared_ptr<NSKeyValueObserving>& observer, const std::string& keyPath) {

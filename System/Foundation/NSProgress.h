@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
         std::string keyPath;
     };
     static double fraction(std::int64_t completed, std::int64_t total);
+    void update(std::optional<std::int64_t> total, std::optional<std::int64_t> completed);
     void changed(std::int64_t completed, std::int64_t total, std::int64_t oldCompleted, std::int64_t oldTotal);
 
     mutable std::mutex mutex_;
