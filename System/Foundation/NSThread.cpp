@@ -9,10 +9,11 @@
 namespace sys {
 
 void NSThread::start() {
+    auto self = weak_from_this().lock();
+    if (!self) fatal("NSThread: a thread must be held by a shared_ptr to be started");
     State expected = State::made;
     if (!state_.compare_exchange_strong(expected, State::executing))
         fatal("NSThread: start() called on a thread that was already started");
-    auto self = shared_from_this();
     std::thread([self] {
         try {
             self->main();
