@@ -247,7 +247,7 @@ std::shared_ptr<NSImage> cropSize(const NSImage& image, CGSize size) {
 std::shared_ptr<sys::CIImage> asCIImage(const sys::NSImage& image) {
     auto bitmap = image.bitmapRepresentation();
     if (!bitmap) return nullptr;
-    if (const auto* source = bitmap->source()) return sys::CIImage::fromSource(*source);
+    if (auto source = bitmap->sharedSource()) return sys::CIImage::fromSource(std::move(source));
     auto picture = bitmap->cgImage();
     return picture ? sys::CIImage::fromCGImage(*picture) : nullptr;
 }

@@ -136,12 +136,15 @@ long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count) {
     return static_cast<long long>(done);
 }
 
-void copyFileContents(int from, int to, std::uint64_t count, const std::string& path) {
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path,
+                      const std::function<void(std::uint64_t copied)>& copied) {
     off_t offset = 0;
     bool inKernel = true;
+    // Smaller steps when someone watches, so a large file reports more than once.
+    const std::uint64_t step = copied ? (std::uint64_t{8} << 20) : (std::uint64_t{1} << 30);
     while (static_cast<std::uint64_t>(offset) < count) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count - static_cast<std::uint64_t>(offset), 1u << 30));
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - static_cast<std::uint64_t>(offset), step));
         ssize_t n;
         if (inKernel) {
             n = ::copy_file_range(from, &offset, to, nullptr, want, 0);
@@ -160,6 +163,7 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
         if (n == 0)
             throw Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
                                          "The file ended before all of its data was copied to \u201c" + path + "\u201d.");
+        if (copied) copied(static_cast<std::uint64_t>(offset));
     }
 }
 

@@ -30,8 +30,10 @@ long long readAt(int fd, std::uint64_t offset, void* into, std::size_t count);
 // Copies the first `count` bytes of `from` to `to` at its position: inside the kernel where
 // it can (sharing blocks where the file system does), else through a small buffer, never
 // through memory of ours. Throws fileError (write, `path` names the target); a source that
-// ends early throws NSFileReadCorruptFileError.
-void copyFileContents(int from, int to, std::uint64_t count, const std::string& path);
+// ends early throws NSFileReadCorruptFileError. With `copied`, the count so far is reported
+// after each step of a few megabytes, on the calling thread.
+void copyFileContents(int from, int to, std::uint64_t count, const std::string& path,
+                      const std::function<void(std::uint64_t copied)>& copied = {});
 
 // Makes the folder at `path` and every missing folder above it (mkdir -p). The folders it
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as

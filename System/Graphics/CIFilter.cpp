@@ -16,6 +16,10 @@ const char* const kNames[] = {"CILanczosScaleTransform", "CIGaussianBlur", "CICo
 
 // One step of the codec module over the image's pixels; null when it fails.
 std::shared_ptr<CIImage> stepped(const CIImage& image, const detail::PixelStep& step) {
+    // Not decoded yet: the step joins the decode.
+    const bool resize = step.kind == detail::PixelStep::Kind::resize;
+    if (auto later = image.deferring(step, resize ? step.width : image.width(), resize ? step.height : image.height()))
+        return later;
     detail::RGBARows rows(image.width(), image.height(), image.rgba().data());
     detail::PixelRowsSink sink;
     try {

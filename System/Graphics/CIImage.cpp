@@ -11,9 +11,61 @@
 
 namespace sys {
 
+struct CIImage::Pixels {
+    std::mutex mutex;
+    std::vector<std::uint8_t> rgba;
+    // Until decoded: the source and the steps to run on it.
+    std::shared_ptr<const ImageSource> source;
+    std::vector<detail::PixelStep> steps;
+};
+
 CIImage::CIImage(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba, CGPoint origin)
-    : width_(width), height_(height), rgba_(std::move(rgba)),
+    : width_(width), height_(height), pixels_(std::make_shared<Pixels>()),
+      extent_{origin, {static_cast<CGFloat>(width), static_cast<CGFloat>(height)}} {
+    pixels_->rgba = std::move(rgba);
+}
+
+CIImage::CIImage(std::uint32_t width, std::uint32_t height, std::shared_ptr<Pixels> pixels, CGPoint origin)
+    : width_(width), height_(height), pixels_(std::move(pixels)),
       extent_{origin, {static_cast<CGFloat>(width), static_cast<CGFloat>(height)}} {}
+
+const std::vector<std::uint8_t>& CIImage::rgba() const {
+    Pixels& pixels = *pixels_;
+    std::lock_guard lock(pixels.mutex);
+    if (pixels.source) {
+        detail::PixelRowsSink sink;
+        try {
+            pixels.source->render(pixels.steps.data(), pixels.steps.size(), sink);
+            if (sink.width() == width_ && sink.height() == height_) pixels.rgba = sink.takeStraightRGBA();
+        } catch (const Error&) {
+        }
+        const std::size_t size = std::size_t{width_} * height_ * 4;
+        if (pixels.rgba.size() != size) pixels.rgba.assign(size, 0);
+        pixels.source.reset();
+        pixels.steps.clear();
+    }
+    // Never changed once decoded, so the reference stays good without the lock.
+    return pixels.rgba;
+}
+
+std::shared_ptr<CIImage> CIImage::deferring(const detail::PixelStep& step, std::uint32_t width,
+                                            std::uint32_t height) const {
+    auto pixels = std::make_shared<Pixels>();
+    {
+        std::lock_guard lock(pixels_->mutex);
+        if (!pixels_->source) return nullptr;
+        pixels->source = pixels_->source;
+        pixels->steps = pixels_->steps;
+    }
+    pixels->steps.push_back(step);
+    // Sizes past the limits are refused now, as the decoded picture's step would refuse them.
+    try {
+        pixels->source->checkRender(pixels->steps.data(), pixels->steps.size());
+    } catch (const Error&) {
+        return nullptr;
+    }
+    return std::shared_ptr<CIImage>(new CIImage(width, height, std::move(pixels), extent_.origin));
+}
 
 std::shared_ptr<CIImage> CIImage::fromRGBA(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
                                            CGPoint origin) {
@@ -24,6 +76,22 @@ std::shared_ptr<CIImage> CIImage::fromRGBA(std::uint32_t width, std::uint32_t he
 std::shared_ptr<CIImage> CIImage::fromCGImage(const CGImage& image) {
     return fromRGBA(static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()),
                     image.straightRGBA());
+}
+
+std::shared_ptr<CIImage> CIImage::fromSource(std::shared_ptr<const ImageSource> source) {
+    if (!source) return nullptr;
+    // Only a source known to decode may wait: a damaged one must give no image now.
+    if (!source->isValidated()) return fromSource(*source);
+    const std::uint32_t width = source->orientedPixelWidth(), height = source->orientedPixelHeight();
+    try {
+        source->checkRender(nullptr, 0);
+    } catch (const Error&) {
+        return nullptr;
+    }
+    if (width == 0 || height == 0) return nullptr;
+    auto pixels = std::make_shared<Pixels>();
+    pixels->source = std::move(source);
+    return std::shared_ptr<CIImage>(new CIImage(width, height, std::move(pixels), CGPoint{}));
 }
 
 std::shared_ptr<CIImage> CIImage::fromSource(const ImageSource& source) {
@@ -43,13 +111,17 @@ std::shared_ptr<CIImage> CIImage::transformed(const CGAffineTransform& t) const 
     const ImageLimits limits = ImageLimits::current();
     if (w < 1 || h < 1 || !limits.admits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) return self;
     const CGPoint origin{extent_.origin.x * t.a + t.tx, extent_.origin.y * t.d + t.ty};
-    if (w == width_ && h == height_) return std::make_shared<CIImage>(width_, height_, rgba_, origin);
-    detail::RGBARows rows(width_, height_, rgba_.data());
+    if (w == width_ && h == height_) return std::shared_ptr<CIImage>(new CIImage(width_, height_, pixels_, origin));
     detail::PixelStep step;
     step.x = t.a;
     step.y = t.d;
     step.width = static_cast<std::uint32_t>(w);
     step.height = static_cast<std::uint32_t>(h);
+    if (auto later = deferring(step, step.width, step.height)) {
+        later->extent_.origin = origin;
+        return later;
+    }
+    detail::RGBARows rows(width_, height_, rgba().data());
     detail::PixelRowsSink sink;
     try {
         ImageSource::render(rows, &step, 1, sink);
@@ -64,7 +136,8 @@ std::shared_ptr<CIImage> CIImage::oriented(int orientation) const {
     const bool quarter = orientation >= 5;
     const std::uint32_t w = quarter ? height_ : width_, h = quarter ? width_ : height_;
     const long W = width_, H = height_;
-    std::vector<std::uint8_t> out(rgba_.size());
+    const auto& rgba = this->rgba();
+    std::vector<std::uint8_t> out(rgba.size());
     for (long y = 0; y < static_cast<long>(h); ++y)
         for (long x = 0; x < static_cast<long>(w); ++x) {
             // Where the shown pixel (x, y) is stored.
@@ -80,7 +153,7 @@ std::shared_ptr<CIImage> CIImage::oriented(int orientation) const {
                 default: break;
             }
             std::memcpy(out.data() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4,
-                        rgba_.data() + (static_cast<std::size_t>(sy) * width_ + static_cast<std::size_t>(sx)) * 4, 4);
+                        rgba.data() + (static_cast<std::size_t>(sy) * width_ + static_cast<std::size_t>(sx)) * 4, 4);
         }
     return std::make_shared<CIImage>(w, h, std::move(out), CGPoint{});
 }
@@ -88,7 +161,7 @@ std::shared_ptr<CIImage> CIImage::oriented(int orientation) const {
 std::shared_ptr<CIImage> CIImage::unpremultiplyingAlpha() const { return std::make_shared<CIImage>(*this); }
 
 std::shared_ptr<CIImage> CIImage::settingAlphaOne(const CGRect& rect) const {
-    auto out = std::make_shared<CIImage>(*this);
+    std::vector<std::uint8_t> out = rgba();
     for (std::uint32_t row = 0; row < height_; ++row) {
         // Working space grows upwards; rows are stored top first.
         const double y = extent_.origin.y + (height_ - 1 - row) + 0.5;
@@ -96,10 +169,10 @@ std::shared_ptr<CIImage> CIImage::settingAlphaOne(const CGRect& rect) const {
         for (std::uint32_t col = 0; col < width_; ++col) {
             const double x = extent_.origin.x + col + 0.5;
             if (x >= rect.origin.x && x <= rect.origin.x + rect.size.width)
-                out->rgba_[(std::size_t{row} * width_ + col) * 4 + 3] = 255;
+                out[(std::size_t{row} * width_ + col) * 4 + 3] = 255;
         }
     }
-    return out;
+    return std::make_shared<CIImage>(width_, height_, std::move(out), extent_.origin);
 }
 
 std::shared_ptr<CGImage> CIImage::render(const CGRect& rect) const {
@@ -111,6 +184,7 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& rect) const {
     if (w < 1 || h < 1 || !limits.admits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) return nullptr;
     const auto outW = static_cast<std::size_t>(w), outH = static_cast<std::size_t>(h);
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(outW * outH * 4, 0);
+    const auto& rgba = this->rgba();
     for (std::size_t row = 0; row < outH; ++row) {
         // Row `row` of the output (from the top) in working space, then in the picture.
         const long y = std::lround(rect.origin.y + h - 1 - static_cast<double>(row) - extent_.origin.y);
@@ -119,7 +193,7 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& rect) const {
         for (std::size_t col = 0; col < outW; ++col) {
             const long x = std::lround(rect.origin.x + static_cast<double>(col) - extent_.origin.x);
             if (x < 0 || x >= static_cast<long>(width_)) continue;
-            const std::uint8_t* s = rgba_.data() + (static_cast<std::size_t>(srcRow) * width_ + static_cast<std::size_t>(x)) * 4;
+            const std::uint8_t* s = rgba.data() + (static_cast<std::size_t>(srcRow) * width_ + static_cast<std::size_t>(x)) * 4;
             std::uint8_t* d = bytes->data() + (row * outW + col) * 4;
             // Kept premultiplied, as pictures made here are.
             for (int i = 0; i < 3; ++i) d[i] = static_cast<std::uint8_t>((s[i] * s[3] + 127) / 255);

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "System/Graphics/CGImage.h"
 #include "System/Graphics/Geometry.h"
+
+namespace sys::detail {
+struct PixelStep;
+}
 
 namespace sys {
 
@@ -18,6 +23,10 @@ struct CGAffineTransform {
 // A picture for the filters: straight RGBA, 8 bits a sample, held whole in memory, with an
 // extent (its rectangle in working space). Each operation makes a new image at once, on the
 // CPU; the pixel work is the codec module's (libvips). Immutable; safe to share.
+//
+// An image of a checked source is decoded when its pixels are first read, and the resizes,
+// blurs and inverts made of it before then join that decode: one pass over the file, and
+// the full-size picture never held as RGBA when only a smaller one is wanted.
 class CIImage {
 public:
     // Null when the picture is null or empty.
@@ -26,13 +35,21 @@ public:
     // CGImage gives, without its premultiplied copy). Null when it cannot be decoded within
     // the image limits.
     static std::shared_ptr<CIImage> fromSource(const ImageSource& source);
+    // The same, keeping the source to decode it later where it has been validated already.
+    static std::shared_ptr<CIImage> fromSource(std::shared_ptr<const ImageSource> source);
     static std::shared_ptr<CIImage> fromRGBA(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
                                              CGPoint origin = {});
 
     const CGRect& extent() const { return extent_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
-    const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+    // Decoded here for an image not decoded yet; a picture that can no longer be decoded (its
+    // file changed since it was checked) reads as transparent.
+    const std::vector<std::uint8_t>& rgba() const;
+
+    // The step's result (width by height) as an image decoded later with the step, when this
+    // image is itself still to be decoded; null when it is decoded already.
+    std::shared_ptr<CIImage> deferring(const detail::PixelStep& step, std::uint32_t width, std::uint32_t height) const;
 
     // Scales (and moves) the picture, resampled with Lanczos; the receiver itself for a
     // transform that turns or shears, or a size that cannot be a bitmap.
@@ -52,8 +69,12 @@ public:
     CIImage(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba, CGPoint origin);
 
 private:
+    struct Pixels;
+    CIImage(std::uint32_t width, std::uint32_t height, std::shared_ptr<Pixels> pixels, CGPoint origin);
+
     std::uint32_t width_, height_;
-    std::vector<std::uint8_t> rgba_;
+    // Shared between copies: decoded at most once.
+    std::shared_ptr<Pixels> pixels_;
     CGRect extent_;
 };
 

@@ -365,9 +365,13 @@ void renderWith(const detail::PixelInput& pixels, const detail::PixelStep* steps
 
 }  // namespace
 
+void ImageSource::checkRender(const detail::PixelStep* steps, std::size_t stepCount) const {
+    checkSteps(orientedPixelWidth(), orientedPixelHeight(), steps, stepCount, limits_);
+}
+
 void ImageSource::render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const {
     validate();
-    checkSteps(orientedPixelWidth(), orientedPixelHeight(), steps, stepCount, limits_);
+    checkRender(steps, stepCount);
     withPixels([&](const detail::PixelInput& pixels) { renderWith(pixels, steps, stepCount, rows); });
 }
 

@@ -99,6 +99,8 @@ public:
     // would hold more than the limits' decode budget.
     void validate() const;
     bool isValid() const;
+    // Whether validate() has passed already (nothing is decoded to answer).
+    bool isValidated() const { return validated_.load(); }
 
     // Checks that the bytes are whole without decoding a pixel where the format allows it: a
     // PNG's chunks are walked (every checksum, IHDR first, IEND last, nothing cut short) and
@@ -125,6 +127,9 @@ public:
     // `rows`. Throws ImageError (tooLarge when the picture, or any step's result, held in
     // memory would pass the decode budget).
     void render(const detail::PixelStep* steps, std::size_t stepCount, detail::RowSink& rows) const;
+    // What render() checks of the sizes before decoding, without decoding. Throws
+    // ImageError::tooLarge.
+    void checkRender(const detail::PixelStep* steps, std::size_t stepCount) const;
     // The same for a picture whose rows are in memory already (`name` names it in errors).
     static void render(const detail::RowSource& source, const detail::PixelStep* steps, std::size_t stepCount,
                        detail::RowSink& rows, const ImageLimits& limits = ImageLimits::current());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "System/Graphics/ImageError.h"
@@ -76,6 +77,20 @@ VImage resized(VImage image, const PixelStep& step) {
     return image;
 }
 
+// The factor (1, 2, 4 or 8) a JPEG is decoded smaller by when the first step is a reduction
+// to a quarter or less with a smoothing kernel.
+int shrinkOnLoad(const PixelInput& input, const PixelStep* steps, std::size_t stepCount) {
+    if (input.rows || !input.loader || std::string_view(input.loader) != "jpegload" || input.orientation != 1 ||
+        stepCount == 0)
+        return 1;
+    const PixelStep& first = steps[0];
+    if (first.kind != PixelStep::Kind::resize || first.kernel == PixelStep::Kernel::nearest) return 1;
+    const double scale = std::max(first.x, first.y);
+    int shrink = 1;
+    while (shrink < 8 && scale * shrink * 2 <= 0.5) shrink *= 2;
+    return shrink;
+}
+
 VImage inverted(VImage image) {
     if (!image.has_alpha()) return image.invert();
     const int colours = image.bands() - 1;
@@ -87,18 +102,18 @@ VImage inverted(VImage image) {
 
 bool VipsPixelCodec::hasOperation(const char* nickname) const { return vipsHasOperation(nickname); }
 
-VImage VipsPixelCodec::load(const PixelInput& input, bool sequential) const {
+VImage VipsPixelCodec::load(const PixelInput& input, bool sequential, int jpegShrink) const {
     if (input.rows) return imageFromRows(*input.rows);
     const std::string loader = std::string(input.loader) + "_source";
     if (!vipsHasOperation(loader.c_str())) unsupported(input.name);
     VImage out;
-    VImage::call(loader.c_str(),
-                 VImage::option()
-                     ->set("source", sourceOf(input.encoded))
-                     ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
-                     // Truncated and damaged data must fail, not give a picture padded with grey.
-                     ->set("fail_on", VIPS_FAIL_ON_ERROR)
-                     ->set("out", &out));
+    auto* options = VImage::option()
+                        ->set("source", sourceOf(input.encoded))
+                        ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+                        // Truncated and damaged data must fail, not give a picture padded with grey.
+                        ->set("fail_on", VIPS_FAIL_ON_ERROR);
+    if (jpegShrink > 1) options->set("shrink", jpegShrink);
+    VImage::call(loader.c_str(), options->set("out", &out));
     return out;
 }
 
@@ -131,7 +146,12 @@ ImageHeader VipsPixelCodec::readHeader(const char* name, const char* loader, con
 void VipsPixelCodec::decodeAll(const PixelInput& input) const {
     bool decoded = false;
     try {
+        // A JPEG scaled down by eight in the decoder still has every coefficient of its data
+        // read and checked, which is where damage shows, at a fraction of the work.
         VImage image = load(input, true);
+        // libvips cannot scale a picture smaller than the factor: small ones decode whole.
+        if (std::string_view(input.loader) == "jpegload" && std::min(image.width(), image.height()) >= 64)
+            image = load(input, true, 8);
         // Strips pulled on this thread, top to bottom: libvips' worker threads can lose a
         // decoder's error (a truncated JPEG then passes now and then), a single reader never.
         VipsRegion* region = vips_region_new(image.get_image());
@@ -172,11 +192,20 @@ namespace sys::detail {
 void VipsPixelCodec::render(const PixelInput& input, const PixelStep* steps, std::size_t stepCount,
                             RowSink& rows) const {
     try {
-        VImage image = load(input, false);
+        // A JPEG made much smaller is decoded at half (or a quarter, ...) its size by the
+        // decoder itself, leaving the kernel at least a halving to do.
+        const int shrink = shrinkOnLoad(input, steps, stepCount);
+        // Upright pictures stream from the decoder through the steps; a turn needs the whole.
+        VImage image = load(input, input.orientation == 1, shrink);
         if (input.orientation != 1) image = image.autorot();
         image = displayable(image, false);
         for (std::size_t i = 0; i < stepCount; ++i) {
-            const PixelStep& step = steps[i];
+            PixelStep step = steps[i];
+            if (i == 0 && shrink > 1) {
+                // What is left of the scale once the decoder has shrunk the picture.
+                step.x = step.width ? static_cast<double>(step.width) / image.width() : step.x * shrink;
+                step.y = step.height ? static_cast<double>(step.height) / image.height() : step.y * shrink;
+            }
             switch (step.kind) {
                 case PixelStep::Kind::resize: image = resized(image, step); break;
                 case PixelStep::Kind::gaussianBlur:

@@ -19,7 +19,8 @@ public:
 
 private:
     // A fresh picture over the input: sequential ones stream, random ones hold the picture.
-    vips::VImage load(const PixelInput& input, bool sequential) const;
+    // jpegShrink > 1 decodes a JPEG that many times smaller (1, 2, 4 or 8).
+    vips::VImage load(const PixelInput& input, bool sequential, int jpegShrink = 1) const;
 };
 
 }  // namespace sys::detail
