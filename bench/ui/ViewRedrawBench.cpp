@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "Lumeno/ContentView.h"
+#include "System/Foundation/Bundle.h"
 #include "System/UI/Qt/QtDisplayListPainter.h"
 #include "System/UI/Qt/QtHosting.h"
 #include "System/UI/ViewRenderingBackend.h"
@@ -75,12 +77,37 @@ void BM_PaintOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The application's own guide, with its pictures and texts from the assembled bundle: the
+// heads-up overlay comes and goes through its manager, as the application would show it.
+void BM_ActivationGuideStateChange(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    lumeno::ContentView content;
+    auto manager = content.hudManager.get();
+    ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
+                    ViewRenderingBackend::current()->textMeasurer()};
+    graph.layout({900, 800});
+    QtDisplayListPainter painter;
+    QImage image = windowImage(scale);
+    for (auto _ : state) {
+        if (manager->isPresented.get()) manager->hide();
+        else manager->show("Checking for updates");
+        graph.layout({900, 800});
+        DisplayList list = graph.displayList();
+        list.background = RGBA{0.925, 0.925, 0.925, 1};
+        QPainter p(&image);
+        painter.paint(p, list, 0);
+    }
+    state.counters["scale"] = scale;
+}
+BENCHMARK(BM_ActivationGuideStateChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     QtHosting::install();
+    sys::Bundle::overrideMainBundleForTesting(sys::URL::fileURLWithPath(LUMENO_APP_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
