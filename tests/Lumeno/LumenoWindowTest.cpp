@@ -119,6 +119,8 @@ struct Window {
     xcb_window_t id = 0;
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
+    // From WM_NORMAL_HINTS: the sizes the window manager may give it.
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 
 class LumenoWindowTest : public corvale::test::TempHome {
@@ -146,7 +148,7 @@ protected:
 
     static xcb_atom_t atom(const char* name) {
         auto reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return value;
     }
@@ -176,6 +178,17 @@ protected:
                 w.height = geometry->height;
             }
             std::free(geometry);
+            auto hints = xcb_get_property_reply(
+                connection_, xcb_get_property(connection_, 0, w.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+            if (hints && xcb_get_property_value_length(hints) >= 18 * 4) {
+                // flags, x, y, width, height, min width, min height, max width, max height, ...
+                const auto* v = static_cast<const int32_t*>(xcb_get_property_value(hints));
+                w.minWidth = v[5];
+                w.minHeight = v[6];
+                w.maxWidth = v[7];
+                w.maxHeight = v[8];
+            }
+            std::free(hints);
             windows.push_back(w);
         }
         std::free(tree);
@@ -235,8 +248,14 @@ TEST_F(LumenoWindowTest, OpensItsGuideLogsTheUpdaterAndReturnPressesTheSettingsB
     ASSERT_TRUE(app.started());
     auto window = waitForWindow("Lumeno");
     ASSERT_TRUE(window) << app.output();
+    // The guide is 900 by 800; the window's menu bar sits above it, inside the window.
     EXPECT_EQ(window->width, 900);
-    EXPECT_EQ(window->height, 800);
+    EXPECT_GE(window->height, 800);
+    EXPECT_LT(window->height, 840);
+    EXPECT_EQ(window->minWidth, 900);
+    EXPECT_EQ(window->maxWidth, 900);
+    EXPECT_EQ(window->minHeight, window->height) << "the window cannot be resized";
+    EXPECT_EQ(window->maxHeight, window->height);
 
     EXPECT_TRUE(app.waitForOutput("sparkle init")) << app.output();
     EXPECT_TRUE(eventually([&] { return readFile(logFile()).find("sparkle init") != std::string::npos; }))

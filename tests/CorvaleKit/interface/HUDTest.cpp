@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "System/Dispatch/RunLoop.h"
+#include "System/AppKit/NSEvent.h"
 #include "System/UI/Views.h"
 #include "tests/CorvaleKit/KitFixture.h"
 #include "tests/System/UI/UITestSupport.h"
@@ -49,7 +49,7 @@ HUDOptions options() {
 class HUDTest : public corvale::test::KitFixture {
 protected:
     void build(HUDOptions hud = options(), ColorScheme scheme = ColorScheme::light) {
-        View content = VStack({Text("Content"), Button("Press", [this] { ++presses; }).accessibilityIdentifier("press")})
+        View content = VStack({Text("Content"), Button("Press", [this] { ++presses; }).keyboardShortcut(KeyboardShortcut::defaultAction())})
                            .frame(FrameBounds().maxWidth(View::infinity).maxHeight(View::infinity));
         graph = std::make_unique<ViewGraph>(corvale::uses(content, manager, hud), corvale::test::roundMeasurer());
         EnvironmentValues environment;
@@ -107,7 +107,13 @@ protected:
         }
         return std::nullopt;
     }
-    void press() { corvale::test::click(*graph, "press"); }
+    // Return: the cover colour takes pointer presses anyway, keys reach every enabled button.
+    void press() {
+        NSEvent returnKey;
+        returnKey.keyCode = NSEvent::KeyCode::returnKey;
+        returnKey.characters = "\r";
+        graph->keyDown(returnKey);
+    }
 
     std::shared_ptr<HUDManager> manager = std::make_shared<HUDManager>();
     std::unique_ptr<ViewGraph> graph;
