@@ -61,7 +61,8 @@ sys::View ContentView::headerView() const {
     using namespace sys;
     return HStack(VerticalAlignment::center, 10,
                   {corvale::ImageExt::path("AppIcon").resizable().aspectRatio(ContentMode::fit).frame(52, 52),
-                   Text(LumenoText::textActiveGuide()).font(Font::largeTitle()).bold(), Spacer(),
+                   // First claim on the row, so a long title (German) stays on one line.
+                   Text(LumenoText::textActiveGuide()).font(Font::largeTitle()).bold().layoutPriority(1), Spacer(),
                    Button(KText::sysCheckForUpdates(), &ContentView::checkForUpdates).buttonStyle(ButtonStyle::plain)})
         .padding(Edge::Set(Edge::top), 20);
 }

@@ -304,7 +304,8 @@ TEST_F(LumenoWindowTest, ALinkHandedToASecondStartIsPrintedByTheFirst) {
     Lumeno first;
     auto window = waitForWindow("Lumeno");
     ASSERT_TRUE(window);
-    auto second = corvale::test::runProcess({LUMENO_EXECUTABLE, "https://example.org/picture.png"});
+    // Bounded: a second start that did not find the first would run on.
+    auto second = corvale::test::runProcess({"/usr/bin/timeout", "60", LUMENO_EXECUTABLE, "https://example.org/picture.png"});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(first.waitForOutput(">> [https://example.org/picture.png]\n")) << first.output();
     EXPECT_EQ(shownWindows().size(), 1u) << "the second start opens no window of its own";
