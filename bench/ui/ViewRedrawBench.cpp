@@ -78,17 +78,22 @@ void BM_PaintOnly(benchmark::State& state) {
 BENCHMARK(BM_PaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The application's own guide, with its pictures and texts from the assembled bundle: the
-// heads-up overlay comes and goes through its manager, as the application would show it.
+// heads-up overlay comes and goes through its manager, as the application would show it. Its
+// default animation (0.35 s) has ended by the next change, as between a person's actions: the
+// clock moves a second each time.
 void BM_ActivationGuideStateChange(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
     lumeno::ContentView content;
     auto manager = content.hudManager.get();
     ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
                     ViewRenderingBackend::current()->textMeasurer()};
+    auto seconds = std::make_shared<double>(0);
+    graph.setClock([seconds] { return *seconds; });
     graph.layout({900, 800});
     QtDisplayListPainter painter;
     QImage image = windowImage(scale);
     for (auto _ : state) {
+        *seconds += 1;
         if (manager->isPresented.get()) manager->hide();
         else manager->show("Checking for updates");
         graph.layout({900, 800});
@@ -100,6 +105,25 @@ void BM_ActivationGuideStateChange(benchmark::State& state) {
     state.counters["scale"] = scale;
 }
 BENCHMARK(BM_ActivationGuideStateChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The guide's painting alone, with the overlay shown and without.
+void BM_ActivationGuidePaintOnly(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    lumeno::ContentView content;
+    auto manager = content.hudManager.get();
+    ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
+                    ViewRenderingBackend::current()->textMeasurer()};
+    if (state.range(1)) manager->hide("Up to date");
+    graph.layout({900, 800});
+    DisplayList list = graph.displayList();
+    QtDisplayListPainter painter;
+    QImage image = windowImage(scale);
+    for (auto _ : state) {
+        QPainter p(&image);
+        painter.paint(p, list, 0);
+    }
+}
+BENCHMARK(BM_ActivationGuidePaintOnly)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
