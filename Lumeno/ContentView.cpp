@@ -61,8 +61,8 @@ sys::View ContentView::headerView() const {
     using namespace sys;
     return HStack(VerticalAlignment::center, 10,
                   {corvale::ImageExt::path("AppIcon").resizable().aspectRatio(ContentMode::fit).frame(52, 52),
-                   // First claim on the row, so a long title (German) stays on one line.
-                   Text(LumenoText::textActiveGuide()).font(Font::largeTitle()).bold().layoutPriority(1), Spacer(),
+                   // At its own width, so a long title (German) stays on one line.
+                   Text(LumenoText::textActiveGuide()).font(Font::largeTitle()).bold().fixedSize(true, false), Spacer(),
                    Button(KText::sysCheckForUpdates(), &ContentView::checkForUpdates).buttonStyle(ButtonStyle::plain)})
         .padding(Edge::Set(Edge::top), 20);
 }

@@ -81,12 +81,18 @@ BENCHMARK(BM_PaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // heads-up overlay comes and goes through its manager, as the application would show it. Its
 // default animation (0.35 s) has ended by the next change, as between a person's actions: the
 // clock moves a second each time.
-void BM_ActivationGuideStateChange(benchmark::State& state) {
-    const double scale = static_cast<double>(state.range(0));
+struct AppGuide {
     lumeno::ContentView content;
-    auto manager = content.hudManager.get();
+    std::shared_ptr<corvale::HUDManager> manager = content.hudManager.get();
     ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
                     ViewRenderingBackend::current()->textMeasurer()};
+};
+
+void BM_ActivationGuideStateChange(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    AppGuide guide;
+    auto& manager = guide.manager;
+    auto& graph = guide.graph;
     auto seconds = std::make_shared<double>(0);
     graph.setClock([seconds] { return *seconds; });
     graph.layout({900, 800});
@@ -109,10 +115,9 @@ BENCHMARK(BM_ActivationGuideStateChange)->Arg(1)->Arg(2)->Unit(benchmark::kMilli
 // The guide's painting alone, with the overlay shown and without.
 void BM_ActivationGuidePaintOnly(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
-    lumeno::ContentView content;
-    auto manager = content.hudManager.get();
-    ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
-                    ViewRenderingBackend::current()->textMeasurer()};
+    AppGuide guide;
+    auto& manager = guide.manager;
+    auto& graph = guide.graph;
     if (state.range(1)) manager->hide("Up to date");
     graph.layout({900, 800});
     DisplayList list = graph.displayList();
