@@ -1,7 +1,12 @@
-#include <cstdio>
+#include <memory>
 
-// The settings window is not built yet; the bundle already carries the quick action.
-int main() {
-    std::puts("Lumeno: the settings window is not available in this build.");
-    return 0;
+#include "Lumeno/LumenoApp.h"
+#include "System/AppKit/NSApplicationMain.h"
+#include "System/AppKit/PlatformIntegration.h"
+#include "System/UI/Qt/HostingDesktopIntegration.h"
+
+int main(int argc, char** argv) {
+    // Real windows with declarative views hosted; the rest of the platform follows from it.
+    sys::PlatformIntegration::install(std::make_shared<sys::HostingDesktopIntegration>(argc, argv));
+    return sys::NSApplicationMain(argc, argv);
 }

@@ -50,7 +50,7 @@ struct EnlargableWebpImage {
 
     sys::View body() const {
         auto name = imgName;
-        return sys::View(moduleImage(imgName, "webp").resizable())
+        return sys::View(ImageExt::moduelFileName(imgName, "webp").resizable())
             .aspectRatio(sys::ContentMode::fit)
             .clipShape(sys::RoundedRectangle(screenshotCornerRadius, sys::RoundedCornerStyle::continuous))
             .onTapGesture([name] {
@@ -166,7 +166,7 @@ sys::View TorvaneAppsView::card(MyAppsId app) const {
     const std::string id = std::to_string(app.rawValue());
     sys::View subtitle = sys::View(sys::Text(app.subtitleText())).modifier(AppSubtitleStyleModifier{place});
     auto icon = [&](sys::CGFloat width) {
-        return sys::View(moduleImage(app.icon(), "png").resizable()).aspectRatio(sys::ContentMode::fit).frame(width, std::nullopt);
+        return sys::View(ImageExt::moduelFileName(app.icon(), "png").resizable()).aspectRatio(sys::ContentMode::fit).frame(width, std::nullopt);
     };
 
     std::vector<sys::View> details{nameRow(app), subtitle};

@@ -118,10 +118,22 @@ NSRect NSWindow::contentRect(const NSRect& frameRect) const {
     return NSRect{frameRect.origin, {frameRect.size.width, std::max<CGFloat>(0, frameRect.size.height - inset)}};
 }
 
+void NSWindow::setMinSize(const NSSize& size) {
+    if (size == minSize_) return;
+    minSize_ = size;
+    peerUpdate();
+}
+
+void NSWindow::setMaxSize(const NSSize& size) {
+    if (size == maxSize_) return;
+    maxSize_ = size;
+    peerUpdate();
+}
+
 void NSWindow::setFrame(const NSRect& frame, bool, bool) {
     NSRect next = frame;
-    next.size.width = std::max(next.size.width, minSize_.width);
-    next.size.height = std::max(next.size.height, minSize_.height);
+    next.size.width = std::max(std::min(next.size.width, maxSize_.width), minSize_.width);
+    next.size.height = std::max(std::min(next.size.height, maxSize_.height), minSize_.height);
     if (next == frame_) return;
     NSRect old = frame_;
     frame_ = next;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,8 +76,11 @@ public:
     NSPoint cascadeTopLeft(const NSPoint& topLeft);
     // The screen holding most of the window; null when it lies on none.
     std::shared_ptr<NSScreen> screen() const;
+    // The frame sizes a person may resize the window to; the desktop's window manager is told.
     NSSize minSize() const { return minSize_; }
-    void setMinSize(const NSSize& size) { minSize_ = size; }
+    void setMinSize(const NSSize& size);
+    NSSize maxSize() const { return maxSize_; }
+    void setMaxSize(const NSSize& size);
 
     // Autosave: the frame is kept in the application's user defaults under
     // "NSWindow Frame <name>" and put back (held to a visible screen) when the name is set.
@@ -184,6 +188,7 @@ private:
     std::string appearance_;
     std::string autosaveName_;
     NSSize minSize_;
+    NSSize maxSize_{std::numeric_limits<CGFloat>::max(), std::numeric_limits<CGFloat>::max()};
     bool visible_ = false;
     bool miniaturized_ = false;
     bool closed_ = false;

@@ -25,12 +25,8 @@ std::shared_ptr<PlatformIntegration>& installed() {
 }
 
 std::shared_ptr<PlatformIntegration> fromEnvironment() {
-    const char* choice = std::getenv("CORVALE_PLATFORM");
-    if (choice && std::string(choice) == "recording") {
-        const char* log = std::getenv("CORVALE_WORKSPACE_LOG");
-        return std::make_shared<RecordingIntegration>(log && *log ? std::optional<std::string>(log)
-                                                                  : std::nullopt);
-    }
+    if (auto recording = PlatformIntegration::recordingRequested())
+        return std::make_shared<RecordingIntegration>(recording->workspaceLog);
     return std::make_shared<HeadlessIntegration>();
 }
 
@@ -63,6 +59,13 @@ std::shared_ptr<PowerAssertionBackend> PlatformIntegration::powerAssertions() { 
 std::shared_ptr<FileViewerBackend> PlatformIntegration::fileViewer() { return headlessServices(); }
 std::shared_ptr<AppearanceSource> PlatformIntegration::appearance() { return headlessServices(); }
 std::shared_ptr<SettingsPageHandler> PlatformIntegration::settingsPages() { return headlessServices(); }
+
+std::optional<PlatformIntegration::RecordingRequest> PlatformIntegration::recordingRequested() {
+    const char* choice = std::getenv("CORVALE_PLATFORM");
+    if (!choice || std::string(choice) != "recording") return std::nullopt;
+    const char* log = std::getenv("CORVALE_WORKSPACE_LOG");
+    return RecordingRequest{log && *log ? std::optional<std::string>(log) : std::nullopt};
+}
 
 std::shared_ptr<PlatformIntegration> PlatformIntegration::current() {
     connectProcessActivities();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "System/AppKit/AppearanceSource.h"
@@ -54,6 +55,14 @@ public:
     // Makes `integration` the process's own from now on. Backends already handed out stay
     // with their owners (a pasteboard keeps its store).
     static void install(std::shared_ptr<PlatformIntegration> integration);
+
+    // What CORVALE_PLATFORM=recording asks of a process: addresses recorded, not opened, and
+    // appended to CORVALE_WORKSPACE_LOG when it is set. nullopt when recording is not asked
+    // for. An installed desktop integration keeps its windows and records all the same.
+    struct RecordingRequest {
+        std::optional<std::string> workspaceLog;
+    };
+    static std::optional<RecordingRequest> recordingRequested();
 
 private:
     std::mutex defaultsMutex_;

@@ -45,9 +45,6 @@ public:
     // The projected publisher ($property): the current value at once, then each new value as
     // it is about to be stored.
     AnyPublisher<T> publisher() const;
-    // didSet: the projected publisher delivered on the main queue, so a subscriber runs on the
-    // main thread, after the property holds the value, and never on the thread that set it.
-    AnyPublisher<T> didSet() const;
 
     // Keeps a subscription for the property's life (assign(to:)).
     void keep(AnyCancellable subscription) {
@@ -79,11 +76,6 @@ AnyPublisher<T> Published<T>::publisher() const {
         receive(self->value_);
         return list->add(std::move(receive));
     });
-}
-
-template <class T>
-AnyPublisher<T> Published<T>::didSet() const {
-    return publisher().receiveOn(DispatchQueue::main()).eraseToAnyPublisher();
 }
 
 }  // namespace sys

@@ -8,11 +8,6 @@
 
 namespace sys {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
 // A two-way connection to a value that lives elsewhere (a view's state, an object's
 // property): reading reads the source, writing writes it, and a write is a change of that
 // source. A value; copies reach the same source.
@@ -35,29 +30,6 @@ public:
     const Binding& operator=(T value) const {
         set_(std::move(value));
         return *this;
-    }
-
-    // onChange(_:): a binding that reads this one and, on a write, stores the value through
-    // this one first and then calls `handler` with it.
-    Binding onChange(std::function<void(const T&)> handler) const {
-        auto get = get_;
-        auto set = set_;
-        return Binding(get, [set, handler](T value) {
-            set(value);
-            handler(value);
-        });
-    }
-
-    // toUnwrapped(defaultValue:), for a binding of an optional: reads the value, or
-    // `defaultValue` when there is none; a write stores the value as present.
-    template <class U = T>
-        requires IsOptional<U>::value
-    Binding<typename U::value_type> toUnwrapped(typename U::value_type defaultValue) const {
-        using V = typename U::value_type;
-        auto get = get_;
-        auto set = set_;
-        return Binding<V>([get, defaultValue] { return get().value_or(defaultValue); },
-                          [set](V value) { set(U(std::move(value))); });
     }
 
     // A binding to one member of the value: writing it writes the whole value back.

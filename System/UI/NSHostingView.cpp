@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "System/AppKit/NSAppearance.h"
 #include "System/AppKit/NSColor.h"
@@ -139,6 +140,11 @@ void NSHostingView::fitWindow() {
     NSSize wanted{std::clamp(current.width, least.width, std::max(least.width, most.width)),
                   std::clamp(current.height, least.height, std::max(least.height, most.height))};
     w->setMinSize(w->frameRect(NSRect{{0, 0}, least}).size);
+    // A root of bounded size bounds the window too, so the window manager does not offer more.
+    NSSize largest = w->frameRect(NSRect{{0, 0}, most}).size;
+    const CGFloat unbounded = std::numeric_limits<CGFloat>::max();
+    w->setMaxSize({std::isfinite(most.width) && most.width < unbounded ? largest.width : unbounded,
+                   std::isfinite(most.height) && most.height < unbounded ? largest.height : unbounded});
     if (wanted != current) w->setContentSize(wanted);
 }
 

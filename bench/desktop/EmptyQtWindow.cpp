@@ -1,4 +1,5 @@
-// The yardstick: a bare Qt Widgets program showing one empty window.
+// The yardstick: a bare Qt Widgets program showing one empty window (400 by 300, or the width
+// and height given).
 #include <QApplication>
 #include <QWidget>
 
@@ -6,7 +7,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle("Empty");
-    window.resize(400, 300);
+    window.resize(argc > 2 ? QString(argv[1]).toInt() : 400, argc > 2 ? QString(argv[2]).toInt() : 300);
     window.show();
     return QApplication::exec();
 }

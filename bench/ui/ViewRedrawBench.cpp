@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "Lumeno/ContentView.h"
+#include "System/Foundation/Bundle.h"
 #include "System/UI/Qt/QtDisplayListPainter.h"
 #include "System/UI/Qt/QtHosting.h"
 #include "System/UI/ViewRenderingBackend.h"
@@ -75,12 +77,66 @@ void BM_PaintOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The application's own guide, with its pictures and texts from the assembled bundle: the
+// heads-up overlay comes and goes through its manager, as the application would show it. Its
+// default animation (0.35 s) has ended by the next change, as between a person's actions: the
+// clock moves a second each time.
+struct AppGuide {
+    lumeno::ContentView content;
+    std::shared_ptr<corvale::HUDManager> manager = content.hudManager.get();
+    ViewGraph graph{View(content).frame(FrameBounds().minWidth(900).maxWidth(900).minHeight(800).maxHeight(800)),
+                    ViewRenderingBackend::current()->textMeasurer()};
+};
+
+void BM_ActivationGuideStateChange(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    AppGuide guide;
+    auto& manager = guide.manager;
+    auto& graph = guide.graph;
+    auto seconds = std::make_shared<double>(0);
+    graph.setClock([seconds] { return *seconds; });
+    graph.layout({900, 800});
+    QtDisplayListPainter painter;
+    QImage image = windowImage(scale);
+    for (auto _ : state) {
+        *seconds += 1;
+        if (manager->isPresented.get()) manager->hide();
+        else manager->show("Checking for updates");
+        graph.layout({900, 800});
+        DisplayList list = graph.displayList();
+        list.background = RGBA{0.925, 0.925, 0.925, 1};
+        QPainter p(&image);
+        painter.paint(p, list, 0);
+    }
+    state.counters["scale"] = scale;
+}
+BENCHMARK(BM_ActivationGuideStateChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The guide's painting alone, with the overlay shown and without.
+void BM_ActivationGuidePaintOnly(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    AppGuide guide;
+    auto& manager = guide.manager;
+    auto& graph = guide.graph;
+    if (state.range(1)) manager->hide("Up to date");
+    graph.layout({900, 800});
+    DisplayList list = graph.displayList();
+    QtDisplayListPainter painter;
+    QImage image = windowImage(scale);
+    for (auto _ : state) {
+        QPainter p(&image);
+        painter.paint(p, list, 0);
+    }
+}
+BENCHMARK(BM_ActivationGuidePaintOnly)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     QtHosting::install();
+    sys::Bundle::overrideMainBundleForTesting(sys::URL::fileURLWithPath(LUMENO_APP_DIR));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

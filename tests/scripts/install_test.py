@@ -7,10 +7,12 @@ Usage: install_test.py BUILD_DIR CMAKE SOURCE_DIR
 """
 
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 BUILD, CMAKE, SOURCE = sys.argv[1:4]
@@ -93,6 +95,34 @@ class InstallAndUninstall(unittest.TestCase):
         self.assertEqual(run.returncode, 0, f"{argv}: {run.stdout}{run.stderr}")
         return run
 
+    def starts(self, argv):
+        """Starts the application as the menu would, without a display, and waits (bounded) until
+        it has launched from its installed place; then ends it."""
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen", CORVALE_PLATFORM="recording",
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/corvale-no-bus")
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        app = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        seen = []
+        try:
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([app.stdout], [], [], 1)
+                line = app.stdout.readline() if ready else ""
+                if ready and not line:
+                    break
+                seen.append(line)
+                if "sparkle init" in line:
+                    return
+            self.fail(f"{argv} did not launch: {''.join(seen)}")
+        finally:
+            app.terminate()
+            try:
+                app.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                app.wait()
+
     def test_install_then_uninstall(self):
         users = {"bin/mytool": "#!/bin/sh\n", "share/applications/other.desktop": "[Desktop Entry]\n",
                  "lib/lumeno/notes.txt": "mine\n"}
@@ -104,7 +134,8 @@ class InstallAndUninstall(unittest.TestCase):
         self.run_ok([CMAKE, "--install", BUILD, "--prefix", self.prefix])
         bundle = os.path.join(self.prefix, "lib/lumeno/Lumeno.app/Contents")
         entry = os.path.join(self.prefix, "share/applications", BUNDLE_ID + ".desktop")
-        for relative in ["Info.plist", "MacOS/Lumeno", "PlugIns/Rivelle.appex/Contents/MacOS/Rivelle",
+        for relative in ["Info.plist", "MacOS/Lumeno", "Resources/AppIcon.png", "Resources/macos-use.gif",
+                         "Resources/de.lproj/Localizable.strings", "PlugIns/Rivelle.appex/Contents/MacOS/Rivelle",
                          "PlugIns/Rivelle.appex/Contents/Info.plist"]:
             self.assertTrue(os.path.exists(os.path.join(bundle, relative)), relative)
         self.assertTrue(os.path.exists(os.path.join(self.prefix, "share/icons/hicolor/scalable/apps",
@@ -115,7 +146,7 @@ class InstallAndUninstall(unittest.TestCase):
         # The menu starts what the entry names, blank and "$" in the path and all.
         argv = exec_argv(key_file_value(entry, "Desktop Entry", "Exec"))
         self.assertEqual(argv, [os.path.join(bundle, "MacOS/Lumeno")])
-        self.run_ok(argv)
+        self.starts(argv)
         # The tool is found on PATH; the quick action answers from its installed place.
         self.run_ok(["corvale-pasteboard", "list"],
                     env=dict(self.env, PATH=os.path.join(self.prefix, "bin") + ":/usr/bin:/bin"))

@@ -7,6 +7,8 @@
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
 #include "System/AppKit/Qt/QtResponder.h"
 #include "System/AppKit/Qt/QtWindowing.h"
+#include "System/AppKit/SettingsPageHandler.h"
+#include "System/AppKit/WorkspaceRecorder.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Services/DBus/DesktopServices.h"
 
@@ -29,6 +31,23 @@ void chooseOffscreenWithoutDisplay() {
     }
 }
 
+// Settings addresses go to the recorder as any other address would.
+class RecordedSettingsPages : public SettingsPageHandler {
+public:
+    explicit RecordedSettingsPages(std::shared_ptr<WorkspaceRecorder> recorder) : recorder_(std::move(recorder)) {}
+    bool openSettings(const URL& address) override { return recorder_->open(address); }
+
+private:
+    std::shared_ptr<WorkspaceRecorder> recorder_;
+};
+
+// A script that drives a real window (under Xvfb) still must not open the person's browser or
+// settings: asked to record, the desktop keeps its windows and records the addresses.
+std::shared_ptr<WorkspaceRecorder> recorderFromEnvironment() {
+    auto recording = PlatformIntegration::recordingRequested();
+    return recording ? std::make_shared<WorkspaceRecorder>(recording->workspaceLog) : nullptr;
+}
+
 }  // namespace
 
 struct DesktopIntegration::Qt {
@@ -37,6 +56,8 @@ struct DesktopIntegration::Qt {
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
     std::shared_ptr<DesktopServices> services;
     std::shared_ptr<QtQuickActionsPage> quickActions;
+    // CORVALE_PLATFORM=recording: addresses are written down instead of opened.
+    std::shared_ptr<WorkspaceRecorder> recorder;
 };
 
 DesktopIntegration::DesktopIntegration() : DesktopIntegration(defaultArgc, defaultArgv) {}
@@ -60,6 +81,7 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
     QApplication::setQuitOnLastWindowClosed(false);
     qt_->driver = std::make_unique<detail::QtMainQueueDriver>();
     qt_->windowing = std::make_shared<QtWindowing>();
+    qt_->recorder = recorderFromEnvironment();
     // The bus connection needs the Qt application; the look is published on this thread,
     // which runs Qt's loop.
     qt_->services = DesktopServices::connect();
@@ -91,7 +113,13 @@ std::shared_ptr<AppearanceSource> DesktopIntegration::appearance() { return qt_-
 
 namespace sys {
 
+std::shared_ptr<WorkspaceBackend> DesktopIntegration::workspace() {
+    if (qt_->recorder) return qt_->recorder;
+    return HeadlessIntegration::workspace();
+}
+
 std::shared_ptr<SettingsPageHandler> DesktopIntegration::settingsPages() {
+    if (qt_->recorder) return std::make_shared<RecordedSettingsPages>(qt_->recorder);
     // Made at the first address, on the main thread, where its window lives.
     if (!qt_->quickActions) qt_->quickActions = std::make_shared<QtQuickActionsPage>();
     return qt_->quickActions;

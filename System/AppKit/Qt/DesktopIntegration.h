@@ -25,6 +25,9 @@ public:
 
     std::string name() const override { return "desktop"; }
     std::shared_ptr<Responder> responder() override;
+    // URLs open as headless; with CORVALE_PLATFORM=recording they (and settings addresses)
+    // are recorded instead, while the windows stay real.
+    std::shared_ptr<WorkspaceBackend> workspace() override;
     std::shared_ptr<WindowingBackend> windowing() override;
     std::shared_ptr<NotificationBackend> notifications() override;
     std::shared_ptr<PowerAssertionBackend> powerAssertions() override;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <cmath>
 
 #include "System/AppKit/NSMenu.h"
 #include "System/AppKit/NSMenuItem.h"
@@ -155,8 +156,12 @@ void QtWindowPeer::update() {
         }
     }
     if (mask & NSWindowStyleMask::resizable) {
-        widget_->setMinimumSize(0, 0);
-        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The window's size bounds become the window manager's size hints.
+        auto side = [](CGFloat points, int fallback) {
+            return points > 0 && points < QWIDGETSIZE_MAX ? static_cast<int>(std::ceil(points)) : fallback;
+        };
+        widget_->setMinimumSize(side(window_.minSize().width, 0), side(window_.minSize().height, 0));
+        widget_->setMaximumSize(side(window_.maxSize().width, QWIDGETSIZE_MAX), side(window_.maxSize().height, QWIDGETSIZE_MAX));
     } else {
         auto size = detail::toQtRect(window_.frame()).size();
         widget_->setFixedSize(size);

@@ -261,7 +261,19 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
     targets.push_back(std::make_unique<Target>(Target{&root, nullptr, QImage(), QPoint(), {}}));
     const QRect rootDevice = root.deviceTransform().mapRect(QRectF(0, 0, list.size.width, list.size.height)).toAlignedRect();
 
+    // A layer drawn at opacity 0 (a view fading in or out) shows nothing: what lies between its
+    // Begin and End is passed over instead of being drawn into a window-sized image.
+    int skipped = 0;
     for (const auto& item : list.items) {
+        if (skipped > 0) {
+            if (std::holds_alternative<display::BeginLayer>(item)) ++skipped;
+            if (std::holds_alternative<display::EndLayer>(item)) --skipped;
+            continue;
+        }
+        if (auto* begin = std::get_if<display::BeginLayer>(&item); begin && begin->opacity <= 0) {
+            skipped = 1;
+            continue;
+        }
         QPainter& painter = *targets.back()->painter;
         if (auto* fill = std::get_if<display::FillShape>(&item)) {
             painter.fillPath(shapePath(snapped(painter, fill->rect), fill->shape), qtColor(fill->color));

@@ -184,17 +184,4 @@ TEST_F(PublishedTest, ReceiveOnMainDeliversOnTheMainThreadInOrderAndStopsWhenCan
     EXPECT_EQ(got.size(), 5u);  // queued before the cancel, dropped after it
 }
 
-TEST_F(PublishedTest, DidSetDeliversOnMainAfterThePropertyHoldsTheValue) {
-    auto model = std::make_shared<Model>();
-    std::vector<std::string> seen;
-    auto subscription = model->message.didSet().sink([&](const std::string& value) {
-        seen.push_back(value + (DispatchQueue::isMainThread() ? " on main" : " elsewhere") +
-                       (model->message.get() == value ? ", held" : ", not held"));
-    });
-    std::thread setter([&] { model->message = "done"; });
-    setter.join();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return seen.size() == 2; }, 5s));
-    EXPECT_EQ(seen, (std::vector<std::string>{" on main, not held", "done on main, held"}));
-}
-
 }  // namespace

@@ -193,25 +193,6 @@ TEST_F(StateTest, BindingsReadAndWriteTheirSource) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"onChange stores through, then calls the handler",
-         [](auto& log) {
-             std::string value = "a";
-             Binding<std::string> source([&] { return value; }, [&](std::string v) { log.push_back("set " + v); value = v; });
-             auto watched = source.onChange([&](const std::string& v) { log.push_back("changed " + v + ", source " + value); });
-             watched.set("b");
-             log.push_back("read " + watched.get());
-         },
-         {"set b", "changed b, source b", "read b"}},
-        {"toUnwrapped reads the default over nothing; writing stores the value",
-         [](auto& log) {
-             std::optional<std::string> value;
-             Binding<std::optional<std::string>> source([&] { return value; }, [&](auto v) { value = v; });
-             auto unwrapped = source.toUnwrapped("default");
-             log.push_back("read " + unwrapped.get());
-             unwrapped.set("default");
-             log.push_back(value ? "stored " + *value : "still nothing");
-         },
-         {"read default", "stored default"}},
         {"a member binding writes the whole value back",
          [](auto& log) {
              std::pair<int, std::string> value{1, "x"};

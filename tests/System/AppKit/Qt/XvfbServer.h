@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,11 +16,11 @@ extern char** environ;
 
 namespace corvale::test {
 
-// A private X server for the tests that need a real one: Xvfb on the first free display
-// number, reachable through its socket only (no TCP). start() waits for its socket with a
-// bound. The server ends by itself when its last client leaves (-terminate): a Qt application
-// stays connected until the process exits, and killing the server under it would make Qt end
-// the process with an error. A server no client ever reached is stopped when the object goes.
+// A private X server for the tests that need a real one: Xvfb on a free display number it
+// picks itself, reachable through its socket only (no TCP). start() waits, with a bound, for
+// the server to say it is ready. The server ends by itself when its last client leaves
+// (-terminate): a Qt application stays connected until the process exits, and killing the
+// server under it would make Qt end the process with an error. A server no client ever reached is stopped when the object goes.
 class XvfbServer {
 public:
     XvfbServer() = default;
@@ -34,51 +34,44 @@ public:
 
     // The display (":N"), or empty when no server could be started.
     std::string start(std::chrono::seconds bound = std::chrono::seconds(15)) {
-        for (int number = 91; number < 160; ++number) {
-            auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            auto lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            std::string display = ":" + std::to_string(number);
-            std::string args[] = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-nocursor", "-terminate"};
-            char* argv[10];
-            for (int i = 0; i < 9; ++i) argv[i] = args[i].data();
-            argv[9] = nullptr;
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0) return "";
-            auto deadline = std::chrono::steady_clock::now() + bound;
-            bool ended = false;
-            // Ours once its lock file names it: a socket alone may be another test's server
-            // that took the same number a moment earlier.
-            auto ours = [&] {
-                std::ifstream in(lock);
-                pid_t owner = -1;
-                return std::filesystem::exists(socket) && (in >> owner) && owner == pid_;
-            };
-            while (!ours() && std::chrono::steady_clock::now() < deadline) {
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                    ended = true;  // another server took the number first
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (ended) {
-                pid_ = -1;
-                continue;
-            }
-            if (!ours()) {
-                stop();
-                return "";
-            }
-            display_ = display;
-            return display_;
+        // The server picks a free display number itself and writes it to a pipe (-displayfd):
+        // two test processes starting servers at once never end up on the same one.
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return "";
+        std::string args[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-nocursor", "-terminate"};
+        char* argv[11];
+        for (int i = 0; i < 10; ++i) argv[i] = args[i].data();
+        argv[10] = nullptr;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            ::close(fds[0]);
+            return "";
         }
-        return "";
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{fds[0], POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0) continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            stop();
+            return "";
+        }
+        display_ = ":" + number;
+        return display_;
     }
 
     void stop() {
