@@ -1,18 +1,12 @@
 #include "System/Services/AVURLAsset.h"
 
 #include "System/Dispatch/DispatchQueue.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/dict.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-}
+#include "System/Foundation/BundledModule.h"
+#include "System/Services/detail/MediaReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -21,6 +15,7 @@ namespace sys {
 namespace {
 
 constexpr const char* kDurationKey = "duration";
+constexpr const char* kMediaModule = "libCorvaleMedia.so";
 constexpr const char* kErrorDomain = "AVFoundationErrorDomain";
 constexpr long kUnknownError = -11800;
 constexpr long kFormatNotRecognized = -11828;
@@ -29,73 +24,58 @@ ErrorPtr assetError(long code, std::string description) {
     return makeError(Error::withDescription(kErrorDomain, code, std::move(description)));
 }
 
-ErrorPtr libraryError(int code, const std::string& path) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    if (code == AVERROR_INVALIDDATA)
-        return assetError(kFormatNotRecognized,
-                          "The file \u201c" + path + "\u201d is not media this system can read.");
-    return assetError(kUnknownError, std::string(text) + ": " + path);
+ErrorPtr notMediaError(const std::string& path) {
+    return assetError(kFormatNotRecognized,
+                      "The file \u201c" + path + "\u201d is not media this system can read.");
 }
 
-struct FormatContextCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-// The library's own log lines would go to standard error for every file it cannot read;
-// the error value says everything a caller needs.
-void quietLibraryLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+// The media module (libavformat), loaded at the first read and kept for the life of the
+// process. Null when it cannot be loaded: then no file is media this system can read.
+detail::MediaDurationEntry mediaModule() {
+    static const detail::MediaDurationEntry entry = [] {
+#ifdef CORVALE_MEDIA_PATH
+        const char* built = CORVALE_MEDIA_PATH;
+#else
+        const char* built = nullptr;
+#endif
+        std::string problem;
+        auto found = reinterpret_cast<detail::MediaDurationEntry>(
+            openBundledModule(kMediaModule, detail::kMediaDurationEntry, built, problem));
+        if (!found) std::fprintf(stderr, "media support unavailable: %s\n", problem.c_str());
+        return found;
+    }();
+    return entry;
 }
 
-std::pair<CMTime, ErrorPtr> readDuration(const URL& url) {
+}  // namespace
+
+namespace detail {
+
+std::pair<CMTime, ErrorPtr> readMediaDuration(const URL& url, MediaDurationEntry entry) {
     if (!url.isFileURL())
         return {CMTime::invalid(),
                 assetError(kUnknownError,
                            "Only local media files can be read: " + url.absoluteString())};
-    quietLibraryLog();
     const std::string path = url.path();
-    // "file:" keeps a name like "http:x" a file name; the whitelist keeps a playlist or a
-    // reference file from opening anything but local files.
-    const std::string target = "file:" + path;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, target.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) return {CMTime::invalid(), libraryError(rc, path)};
-    std::unique_ptr<AVFormatContext, FormatContextCloser> context(raw);
-    if ((rc = avformat_find_stream_info(context.get(), nullptr)) < 0)
-        return {CMTime::invalid(), libraryError(rc, path)};
-
-    bool hasMedia = false;
-    CMTime longest = CMTime::invalid();
-    double longestSeconds = -1;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        auto type = stream->codecpar->codec_type;
-        if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) continue;
-        hasMedia = true;
-        if (stream->duration == AV_NOPTS_VALUE || stream->duration < 0) continue;
-        if (stream->time_base.num <= 0 || stream->time_base.den <= 0) continue;
-        double seconds = static_cast<double>(stream->duration) * stream->time_base.num /
-                         stream->time_base.den;
-        if (seconds > longestSeconds &&
-            stream->duration <= std::numeric_limits<std::int64_t>::max() / stream->time_base.num) {
-            longestSeconds = seconds;
-            longest = CMTime::make(stream->duration * stream->time_base.num, stream->time_base.den);
-        }
+    if (!entry) return {CMTime::invalid(), notMediaError(path)};
+    MediaDuration answer;
+    entry(path.c_str(), &answer);
+    switch (answer.outcome) {
+        case MediaDuration::known:
+            return {CMTime::make(answer.value, answer.timescale), nullptr};
+        case MediaDuration::notMedia:
+            return {CMTime::invalid(), notMediaError(path)};
+        case MediaDuration::lengthUnknown:
+            return {CMTime::invalid(),
+                    assetError(kUnknownError, "The length of \u201c" + path + "\u201d is not known.")};
+        case MediaDuration::failed:
+            break;
     }
-    if (!hasMedia) return {CMTime::invalid(), libraryError(AVERROR_INVALIDDATA, path)};
-    if (context->duration != AV_NOPTS_VALUE && context->duration >= 0)
-        return {CMTime::make(context->duration, AV_TIME_BASE), nullptr};
-    if (longest.valid) return {longest, nullptr};
-    return {CMTime::invalid(),
-            assetError(kUnknownError, "The length of \u201c" + path + "\u201d is not known.")};
+    answer.reason[sizeof answer.reason - 1] = '\0';
+    return {CMTime::invalid(), assetError(kUnknownError, std::string(answer.reason) + ": " + path)};
 }
 
-}  // namespace
+}  // namespace detail
 
 struct AVURLAsset::State {
     std::mutex mutex;
@@ -118,7 +98,7 @@ void AVURLAsset::load() {
         if (state_->status != AVKeyValueStatus::unknown) return;
         state_->status = AVKeyValueStatus::loading;
     }
-    auto [duration, error] = readDuration(url_);
+    auto [duration, error] = detail::readMediaDuration(url_, mediaModule());
     {
         std::lock_guard lock(state_->mutex);
         state_->duration = duration;

@@ -13,7 +13,8 @@ namespace sys {
 
 enum class AVKeyValueStatus { unknown, loading, loaded, failed, cancelled };
 
-// A media file's properties, read with libavformat. The only property is "duration".
+// A media file's properties, read with libavformat in the media module, which is loaded at
+// the first read; without it no file is media. The only property is "duration".
 // Only local files are read, and only through the file protocol: a playlist inside a file
 // never makes the reader reach out to the network. Safe to use from any thread; the file
 // is read once, by whichever of duration() and loadValuesAsynchronously() comes first.

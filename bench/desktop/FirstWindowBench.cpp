@@ -203,10 +203,27 @@ BENCHMARK(BM_FirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FirstWindow_NSWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FirstWindow_NSWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FirstFrame_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstFrame_Lumeno)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstFrame_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FirstFrame_Lumeno)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// CORVALE_BENCH_LUMENO_BEFORE names another build's Lumeno executable (its bundle beside it):
+// it runs in turn with this one, so a change is measured before and after on the same machine
+// state.
+const char* formerLumeno() {
+    const char* path = std::getenv("CORVALE_BENCH_LUMENO_BEFORE");
+    return path && *path ? path : nullptr;
+}
+
+void registerFirstFrames() {
+    for (int round = 0; round < 2; ++round) {
+        benchmark::RegisterBenchmark("BM_FirstFrame_BareQt", BM_FirstFrame_BareQt)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        benchmark::RegisterBenchmark("BM_FirstFrame_Lumeno", BM_FirstFrame_Lumeno)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        if (const char* former = formerLumeno())
+            benchmark::RegisterBenchmark("BM_FirstFrame_LumenoBefore", [former](benchmark::State& state) {
+                runProgram(state, {former}, "lumeno-before", waitForFirstFrame);
+            })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    }
+}
 
 // "label: A 12.3 ms, B 10.0 ms, ratio 1.23 (goal <= G)" and the same for peak memory.
 void report(const char* what, const char* a, const char* b, const std::string& keyA, const std::string& keyB, double timeGoal,
@@ -224,11 +241,14 @@ void report(const char* what, const char* a, const char* b, const std::string& k
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerFirstFrames();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     report("first window mapped", "NSWindow", "bare Qt", "nswindow", "qt", 1.2, 1.3);
     report("first painted frame", "Lumeno", "bare Qt", "lumeno", "qt-900", 1.5, 1.5);
+    if (formerLumeno())
+        report("first painted frame, former build", "Lumeno before", "bare Qt", "lumeno-before", "qt-900", 1.5, 1.5);
     if (connection) xcb_disconnect(connection);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "System/Services/AVURLAsset.h"
+#include "System/Services/detail/MediaReader.h"
 
 #include "tests/support/TempHome.h"
 #include "tests/support/WaveFile.h"
@@ -79,6 +80,24 @@ TEST_F(AVURLAssetTest, WhatIsNotMediaFailsWithAnError) {
         ASSERT_NE(error, nullptr);
         EXPECT_FALSE(error->localizedDescription().empty());
     }
+}
+
+// Without the media module a real sound file gets the very answer a file that is no media gets.
+TEST_F(AVURLAssetTest, WithoutTheMediaModuleEveryFileAnswersAsNoMedia) {
+    const sys::URL url = file("tone.wav", "Shopping list: apples, pears.\n");
+    const auto notMedia = sys::AVURLAsset::assetWithURL(url);
+    EXPECT_TRUE(std::isnan(sys::CMTimeGetSeconds(notMedia->duration())));
+    sys::ErrorPtr expected;
+    ASSERT_EQ(notMedia->statusOfValue("duration", &expected), sys::AVKeyValueStatus::failed);
+    ASSERT_NE(expected, nullptr);
+
+    file("tone.wav", waveFile(8000, 1, 16, 8000));
+    auto [duration, error] = sys::detail::readMediaDuration(url, nullptr);
+    EXPECT_FALSE(duration.valid);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->domain(), expected->domain());
+    EXPECT_EQ(error->code(), expected->code());
+    EXPECT_EQ(error->localizedDescription(), expected->localizedDescription());
 }
 
 TEST_F(AVURLAssetTest, UnknownKeysFail) {
