@@ -405,6 +405,7 @@ public:
 class HoverNode : public ModifierNode {
 public:
     std::function<void(bool)> action;
+    bool keyWindowOnly = false;
 
     const void* typeKey() const override { return typeKeyOf<HoverNode>(); }
     bool tracksHover() const override { return true; }
