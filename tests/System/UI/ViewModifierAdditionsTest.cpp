@@ -159,4 +159,26 @@ TEST_F(ViewModifierAdditionsTest, AnAnimatedValueIsReportedOnItsWayToTheNewSetti
     EXPECT_EQ(steps->size(), count);
 }
 
+TEST_F(ViewModifierAdditionsTest, AKeyWithArgumentsPutsThemIntoItsTranslatedPattern) {
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string translated;
+        std::string shown;
+    } cases[] = {
+        {"no entry: the pattern formed", {"Apps"}, "🎠 %@", "🎠 Apps"},
+        {"a translation moves the value", {"Apps"}, "%@ der Marke 🎠", "Apps der Marke 🎠"},
+        {"by position", {"a", "b"}, "%2$@ then %1$@", "b then a"},
+        {"a percent sign stays one", {"50"}, "%@%% off", "50% off"},
+        {"an argument is put in as it stands, never read as a pattern", {"%@ %1$@"}, "[%@]", "[%@ %1$@]"},
+        {"more placeholders than arguments: the rest stay empty", {"x"}, "%@ %@ %9$@", "x  "},
+        {"an unknown directive and a trailing sign stay as written", {"x"}, "%d %@ %", "%d x %"},
+        {"a position too long to be one stays as written", {"x"}, "%12345$@", "%12345$@"},
+        {"without arguments the text is the translation", {}, "%@ stays", "%@ stays"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalizedStringKey("k", c.arguments).formatted(c.translated), c.shown) << c.label;
+    }
+}
+
 }  // namespace
