@@ -40,9 +40,15 @@ constexpr sys::CGFloat screenshotCornerRadius = 8;
 constexpr sys::CGFloat singleScreenshotMaxHeight = 300;
 constexpr sys::CGFloat featureLineSpacing = 6;
 
-// The localization key of a text formed from a pattern with one string: a host's main strings
-// table may translate the formed text; without an entry it shows as formed.
+// A text looked up as its key in the host's main strings table (shown as the key without an
+// entry).
 sys::Text interpolated(const std::string& formed) { return sys::Text(sys::LocalizedStringKey(formed)); }
+
+// A text formed from a pattern with one string: the host's main strings table may translate
+// the pattern ("🎠 %@"); without an entry it shows as formed.
+sys::Text interpolated(const std::string& pattern, const std::string& value) {
+    return sys::Text(sys::LocalizedStringKey(pattern, {value}));
+}
 
 // A screenshot of the kit bundle; a tap opens the file at full size with the desktop's viewer.
 struct EnlargableWebpImage {
@@ -111,7 +117,7 @@ void TorvaneAppsView::download(MyAppsId app) const { downloadApp(clickCallback, 
 
 sys::View TorvaneAppsView::header() const {
     const bool expanded = isExpandDetails.get();
-    std::vector<sys::View> row{interpolated("🎠 " + Texts::maTextTorvaneApps())
+    std::vector<sys::View> row{interpolated("🎠 %@", Texts::maTextTorvaneApps())
                                    .font(sys::Font::system(16).bold())
                                    .accessibilityIdentifier("promoTitle")};
     if (!expanded) {
@@ -136,7 +142,7 @@ std::vector<sys::View> TorvaneAppsView::intro() const {
     auto styled = [](sys::View text) {
         return text.font(sys::Font::body()).foregroundColor(sys::Color::secondary()).lineSpacing(10);
     };
-    return {styled(interpolated(Texts::maTextDearUsers() + ":")).accessibilityIdentifier("promoIntro"),
+    return {styled(interpolated("%@:", Texts::maTextDearUsers())).accessibilityIdentifier("promoIntro"),
             styled(sys::Text(Texts::maTextMyPrinciple()).padding(sys::Edge::Set(sys::Edge::leading), 20))};
 }
 

@@ -6,6 +6,7 @@
 #include "CorvaleKit/interface/LayoutModifiers.h"
 #include "CorvaleKit/interface/ViewColor.h"
 #include "CorvaleKit/platform/NSColorExt.h"
+#include "System/UI/AlignmentGuide.h"
 #include "System/UI/GeometryReader.h"
 #include "System/UI/LinearGradient.h"
 #include "System/UI/Shape.h"
@@ -133,8 +134,19 @@ sys::View cursor(const sys::View& view, std::shared_ptr<sys::NSCursor> cursor) {
     });
 }
 
+namespace {
+
+// Where a form row's control begins; rows in a leading stack line up on it.
+const sys::HorizontalAlignmentID controlAlignment{[](sys::CGSize size) { return size.width / 2; }};
+
+}  // namespace
+
 sys::View formLabel(const sys::View& view, const sys::View& label) {
-    return sys::HStack(sys::VerticalAlignment::center, std::nullopt, {label, view});
+    auto control = sys::alignmentGuide(view, controlAlignment,
+                                       [](const sys::ViewDimensions& d) { return d[sys::HorizontalAlignment::leading]; });
+    return sys::alignmentGuide(sys::HStack(sys::VerticalAlignment::center, std::nullopt, {label, control}),
+                               sys::HorizontalAlignment::leading,
+                               [](const sys::ViewDimensions& d) { return d[controlAlignment]; });
 }
 
 sys::View overlayDebug(const sys::View& view) {

@@ -2,6 +2,7 @@
 
 #include "System/UI/Color.h"
 #include "System/UI/GeometryReader.h"
+#include "System/UI/HoverTracking.h"
 
 namespace corvale {
 
@@ -16,9 +17,8 @@ sys::View readSize(const sys::View& view, std::function<void(sys::CGSize)> onCha
 }
 
 sys::View whenHovered(const sys::View& view, std::function<void(bool)> callback) {
-    // Hover reaches the view only from the window's pointer events, which the desktop
-    // delivers to the key window.
-    return view.onHover([callback = std::move(callback)](bool inside) {
+    // Tracked as in the key window only: an inactive window's views stay quiet.
+    return sys::onHoverInKeyWindow(view, [callback = std::move(callback)](bool inside) {
         if (callback) callback(inside);
     });
 }

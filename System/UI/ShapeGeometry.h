@@ -33,6 +33,26 @@ struct ShapeGeometry {
                       {side, side}};
     }
 
+    // Whether `point` lies inside the shape drawn in `rect` (a continuous corner is tested
+    // as its circular arc).
+    bool contains(const CGRect& rect, CGPoint point) const {
+        const CGRect r = drawnRect(rect);
+        const CGFloat w = r.size.width, h = r.size.height;
+        const CGFloat x = point.x - r.origin.x, y = point.y - r.origin.y;
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        if (kind == Kind::circle || kind == Kind::ellipse) {
+            const CGFloat dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+            return dx * dx + dy * dy <= 1;
+        }
+        const CGFloat radius = effectiveRadius(r);
+        if (radius <= 0) return true;
+        // Only the corner squares cut anything away: there the point must be within the arc.
+        const CGFloat cx = x < radius ? radius : (x > w - radius ? w - radius : x);
+        const CGFloat cy = y < radius ? radius : (y > h - radius ? h - radius : y);
+        const CGFloat dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= radius * radius;
+    }
+
     bool operator==(const ShapeGeometry&) const = default;
 };
 

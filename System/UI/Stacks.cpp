@@ -1,5 +1,6 @@
 #include "System/UI/Stacks.h"
 
+#include "System/UI/AlignmentGuide.h"
 #include "System/UI/detail/Nodes.h"
 
 namespace sys {
@@ -7,12 +8,13 @@ namespace sys {
 namespace {
 
 View stack(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical, std::optional<CGFloat> spacing,
-           std::vector<View> content) {
+           std::vector<View> content, const HorizontalAlignmentID* customHorizontal = nullptr) {
     auto node = std::make_shared<detail::StackNode>();
     node->axis = axis;
     node->horizontal = horizontal;
     node->vertical = vertical;
     node->spacing = spacing;
+    node->customHorizontal = customHorizontal;
     node->views = std::move(content);
     return View(std::shared_ptr<const detail::ViewNode>(std::move(node)));
 }
@@ -37,6 +39,33 @@ View ZStack(Alignment alignment, std::vector<View> content) {
     auto node = std::make_shared<detail::ZStackNode>();
     node->alignment = alignment;
     node->views = std::move(content);
+    return View(std::shared_ptr<const detail::ViewNode>(std::move(node)));
+}
+
+View VStack(HorizontalGuide alignment, std::optional<CGFloat> spacing, std::vector<View> content) {
+    return stack(Axis::vertical, alignment.standard, VerticalAlignment::center, spacing, std::move(content),
+                 alignment.custom);
+}
+
+CGFloat HorizontalGuide::defaultValue(CGSize size) const {
+    if (custom) return custom->defaultValue ? custom->defaultValue(size) : size.width / 2;
+    if (standard == HorizontalAlignment::leading) return 0;
+    if (standard == HorizontalAlignment::trailing) return size.width;
+    return size.width / 2;
+}
+
+CGFloat ViewDimensions::operator[](const HorizontalGuide& guide) const {
+    if (explicitValue) {
+        if (auto value = explicitValue(guide)) return *value;
+    }
+    return guide.defaultValue({width, height});
+}
+
+View alignmentGuide(const View& view, HorizontalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue) {
+    auto node = std::make_shared<detail::AlignmentGuideNode>();
+    node->content = view;
+    node->guide = guide;
+    node->computeValue = std::move(computeValue);
     return View(std::shared_ptr<const detail::ViewNode>(std::move(node)));
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "System/UI/Color.h"
 #include "System/UI/Font.h"
@@ -18,9 +19,18 @@ class TextNode;
 
 // A key looked up in a strings table when the text is shown (Text("...") with a literal on
 // the platform).
+// With arguments it is a pattern (Text("🎠 \(title)") on the platform: the key "🎠 %@"):
+// the table translates the pattern, then each "%@" (or "%1$@" by position) takes its
+// argument as it stands.
 struct LocalizedStringKey {
     explicit LocalizedStringKey(std::string key) : key(std::move(key)) {}
+    LocalizedStringKey(std::string pattern, std::vector<std::string> arguments)
+        : key(std::move(pattern)), arguments(std::move(arguments)) {}
     std::string key;
+    std::vector<std::string> arguments;
+
+    // The pattern `translated` (the key's text in a table) with the arguments put in.
+    std::string formatted(const std::string& translated) const;
 };
 
 // Text: one or more lines in a font and colour. It takes its ideal single-line width when

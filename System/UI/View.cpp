@@ -1,5 +1,6 @@
 #include "System/UI/View.h"
 
+#include "System/UI/HoverTracking.h"
 #include "System/UI/Color.h"
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/Shape.h"
@@ -200,6 +201,13 @@ View View::onTapGesture(int count, std::function<void()> action) const {
 
 View View::onHover(std::function<void(bool)> action) const {
     return wrap<detail::HoverNode>(*this, [&](auto& n) { n.action = std::move(action); });
+}
+
+View onHoverInKeyWindow(const View& view, std::function<void(bool)> action) {
+    return wrap<detail::HoverNode>(view, [&](auto& n) {
+        n.action = std::move(action);
+        n.keyWindowOnly = true;
+    });
 }
 
 View View::help(std::string text) const {

@@ -319,7 +319,7 @@ Element* ViewGraph::surfaceAt(CGPoint point) {
     ensureHitEntries();
     for (auto it = hitEntries_.rbegin(); it != hitEntries_.rend(); ++it) {
         Element* element = alive(it->handle);
-        if (!element || !contains(it->rect, point) || !contains(it->clip, point)) continue;
+        if (!element || !it->contains(point)) continue;
         if (!element->node->isHitSurface() || passesPointer(element)) continue;
         return element;
     }
@@ -391,7 +391,7 @@ void ViewGraph::mouseMoved(std::optional<CGPoint> point) {
     if (point) {
         for (const auto& entry : hitEntries_) {
             Element* element = alive(entry.handle);
-            if (element && element->node->tracksHover() && contains(entry.rect, *point) && contains(entry.clip, *point) &&
+            if (element && element->node->tracksHover() && entry.contains(*point) &&
                 std::find(now.begin(), now.end(), element) == now.end()) {
                 now.push_back(element);
             }
@@ -420,7 +420,7 @@ bool ViewGraph::scrollWheel(CGPoint point, CGFloat deltaX, CGFloat deltaY) {
     Element* start = nullptr;
     for (auto it = hitEntries_.rbegin(); it != hitEntries_.rend() && !start; ++it) {
         Element* element = alive(it->handle);
-        if (element && contains(it->rect, point) && contains(it->clip, point)) start = element;
+        if (element && it->contains(point)) start = element;
     }
     for (Element* element = start; element; element = element->parent) {
         if (element->node->scrollBy(*element, deltaX, deltaY)) return true;
@@ -476,7 +476,7 @@ std::optional<std::string> ViewGraph::helpText(CGPoint point) {
     ensureHitEntries();
     for (auto it = hitEntries_.rbegin(); it != hitEntries_.rend(); ++it) {
         Element* element = alive(it->handle);
-        if (!element || !contains(it->rect, point) || !contains(it->clip, point)) continue;
+        if (!element || !it->contains(point)) continue;
         for (Element* e = element; e; e = e->parent) {
             if (auto text = e->node->helpText()) return text;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "System/AppKit/NSAlert.h"
+#include "System/AppKit/NSWindow.h"
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/ViewGraph.h"
@@ -177,7 +178,11 @@ void TapNode::performPress(Element&, int clickCount) const {
     if (action && clickCount >= count) action();
 }
 
-void HoverNode::hoverChanged(Element&, bool hovering) const {
+void HoverNode::hoverChanged(Element& element, bool hovering) const {
+    if (keyWindowOnly) {
+        NSWindow* window = element.graph.host() ? element.graph.host()->graphWindow() : nullptr;
+        if (window && !window->isKeyWindow()) return;
+    }
     if (action) action(hovering);
 }
 

@@ -7,8 +7,8 @@
 
 namespace sys::detail {
 
-// contentShape(): the view's whole frame takes the pointer, so clicks on its transparent
-// parts count. The frame is tested as a rectangle, whatever the shape rounds off.
+// contentShape(): the shape drawn in the view's frame takes the pointer, so clicks on its
+// transparent parts count and clicks outside the shape (a circle's corners) pass on.
 class ContentShapeNode : public ModifierNode {
 public:
     ShapeGeometry shape;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "System/UI/Color.h"
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/ViewGraph.h"
+#include "System/UI/detail/ContentShapeNode.h"
 #include "System/UI/detail/Nodes.h"
 
 namespace sys::detail {
@@ -45,6 +47,17 @@ void DrawContext::drawElement(Element& element) {
     if (element.frameAnimation) {
         if (element.frameAnimation->animation.isFinished(now - element.frameAnimation->start)) element.frameAnimation.reset();
         else animating = true;
+    }
+    // A content shape bounds where the pointer lands on the view and everything in it.
+    struct ShapeScope {
+        std::vector<std::pair<ShapeGeometry, CGRect>>* shapes = nullptr;
+        ~ShapeScope() {
+            if (shapes) shapes->pop_back();
+        }
+    } shapeScope;
+    if (auto* shaped = dynamic_cast<const ContentShapeNode*>(element.node.get())) {
+        hitShapes_.emplace_back(shaped->shape, toRoot(frameOf(element)));
+        shapeScope.shapes = &hitShapes_;
     }
     addHit(element, frameOf(element));
     std::optional<AnyTransition::Effect> effect;
@@ -124,7 +137,27 @@ CGRect DrawContext::toRoot(const CGRect& rect) const {
 }
 
 void DrawContext::addHit(Element& element, const CGRect& rect) {
-    if (hits_) hits_->push_back(HitEntry{element.handle, toRoot(rect), clips_.back()});
+    if (!hits_) return;
+    HitEntry entry{element.handle, toRoot(rect), clips_.back(), std::nullopt, {}};
+    if (!hitShapes_.empty()) std::tie(entry.shape, entry.shapeRect) = hitShapes_.back();
+    // A modifier around a content shape (a tap gesture over it) is hit by that shape too.
+    for (Element* inner = element.content(); inner && dynamic_cast<const ModifierNode*>(element.node.get());
+         inner = dynamic_cast<const ModifierNode*>(inner->node.get()) ? inner->content() : nullptr) {
+        if (auto* shaped = dynamic_cast<const ContentShapeNode*>(inner->node.get())) {
+            entry.shape = shaped->shape;
+            entry.shapeRect = toRoot(frameOf(*inner));
+            break;
+        }
+    }
+    hits_->push_back(std::move(entry));
+}
+
+bool HitEntry::contains(CGPoint point) const {
+    auto inside = [&point](const CGRect& r) {
+        return point.x >= r.origin.x && point.y >= r.origin.y && point.x < r.origin.x + r.size.width &&
+               point.y < r.origin.y + r.size.height;
+    };
+    return inside(clip) && inside(rect) && (!shape || shape->contains(shapeRect, point));
 }
 
 }  // namespace sys::detail

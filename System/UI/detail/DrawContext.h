@@ -3,9 +3,12 @@
 // Internal to System/UI.
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "System/UI/DisplayList.h"
+#include "System/UI/ShapeGeometry.h"
 #include "System/UI/detail/Element.h"
 
 namespace sys {
@@ -20,6 +23,11 @@ struct HitEntry {
     std::weak_ptr<ElementHandle> handle;
     CGRect rect;
     CGRect clip;
+    // Inside a contentShape(): the pointer lands only within that shape, drawn in `shapeRect`.
+    std::optional<ShapeGeometry> shape;
+    CGRect shapeRect{};
+
+    bool contains(CGPoint point) const;
 };
 
 // Builds a display list from the element tree at a moment of the clock, with the places the
@@ -57,6 +65,8 @@ private:
     CGRect toRoot(const CGRect& rect) const;
 
     std::vector<HitEntry>* hits_;
+    // The content shapes around the element being drawn, innermost last (root coordinates).
+    std::vector<std::pair<ShapeGeometry, CGRect>> hitShapes_;
     std::vector<Affine> transforms_{Affine{}};
     std::vector<CGRect> clips_;
 };

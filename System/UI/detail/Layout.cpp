@@ -222,6 +222,57 @@ std::vector<CGSize> StackNode::distribute(const std::vector<Element*>& children,
     return sizes;
 }
 
+namespace {
+
+bool containsGuide(const Element& element, const HorizontalGuide& guide) {
+    if (auto* node = dynamic_cast<const AlignmentGuideNode*>(element.node.get()); node && node->guide == guide) return true;
+    return std::any_of(element.children.begin(), element.children.end(),
+                       [&](const auto& child) { return containsGuide(*child, guide); });
+}
+
+}  // namespace
+
+std::optional<CGFloat> explicitGuide(const Element& element, const HorizontalGuide& guide) {
+    if (auto* node = dynamic_cast<const AlignmentGuideNode*>(element.node.get()); node && node->guide == guide) {
+        const Element* content = element.content();
+        ViewDimensions dimensions{element.frame.size.width, element.frame.size.height,
+                                  [content, &element](const HorizontalGuide& inner) -> std::optional<CGFloat> {
+                                      if (!content) return std::nullopt;
+                                      auto value = explicitGuide(*content, inner);
+                                      if (value) *value += content->frame.origin.x - element.frame.origin.x;
+                                      return value;
+                                  }};
+        return node->computeValue ? node->computeValue(dimensions) : guide.defaultValue(element.frame.size);
+    }
+    for (const auto& child : element.children) {
+        if (auto value = explicitGuide(*child, guide)) return *value + child->frame.origin.x - element.frame.origin.x;
+    }
+    return std::nullopt;
+}
+
+// Where each child's guide lies from its leading edge, when a child gives an explicit value
+// (placing it once to read its inner layout); none when every child takes the default, so
+// the plain alignment holds.
+std::optional<std::vector<CGFloat>> StackNode::guideValues(const std::vector<Element*>& children,
+                                                           const std::vector<CGSize>& sizes, ProposedViewSize proposal,
+                                                           LayoutContext& context) const {
+    if (axis != Axis::vertical) return std::nullopt;
+    const HorizontalGuide guide = customHorizontal ? HorizontalGuide(*customHorizontal) : HorizontalGuide(horizontal);
+    if (!customHorizontal && std::none_of(children.begin(), children.end(),
+                                          [&](const Element* child) { return containsGuide(*child, guide); })) {
+        return std::nullopt;
+    }
+    AxisScope scope(context, axis);
+    std::vector<CGFloat> values(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        values[i] = guide.defaultValue(sizes[i]);
+        if (!containsGuide(*children[i], guide)) continue;
+        place(*children[i], CGRect{{}, sizes[i]}, ProposedViewSize{proposal.width, sizes[i].height}, context);
+        if (auto value = explicitGuide(*children[i], guide)) values[i] = *value;
+    }
+    return values;
+}
+
 CGSize StackNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
     std::vector<Element*> children;
     layoutChildren(element, children);
@@ -232,6 +283,15 @@ CGSize StackNode::sizeThatFits(Element& element, ProposedViewSize proposal, Layo
     for (const auto& size : sizes) {
         length += along(size, axis);
         breadth = std::max(breadth, across(size, axis));
+    }
+    if (auto guides = guideValues(children, sizes, proposal, context)) {
+        // Lined up on the guide, the stack spans the furthest reach on either side of it.
+        CGFloat before = 0, after = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            before = std::max(before, (*guides)[i]);
+            after = std::max(after, sizes[i].width - (*guides)[i]);
+        }
+        breadth = before + after;
     }
     return axis == Axis::vertical ? CGSize{breadth, length} : CGSize{length, breadth};
 }
@@ -244,6 +304,9 @@ void StackNode::placeChildren(Element& element, ProposedViewSize proposal, Layou
     const std::optional<CGFloat> crossing = axis == Axis::vertical ? proposal.width : proposal.height;
     const CGFloat gap = spacing.value_or(View::defaultSpacing);
     const CGRect frame = element.frame;
+    const auto guides = guideValues(children, sizes, proposal, context);
+    CGFloat line = frame.origin.x;
+    if (guides) line += *std::max_element(guides->begin(), guides->end());
     AxisScope scope(context, axis);
     CGFloat position = axis == Axis::vertical ? frame.origin.y : frame.origin.x;
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -252,7 +315,7 @@ void StackNode::placeChildren(Element& element, ProposedViewSize proposal, Layou
         if (axis == Axis::vertical) {
             rect.origin.y = position;
             Alignment alignment{horizontal, VerticalAlignment::top};
-            rect.origin.x = alignment.place(size, frame).x;
+            rect.origin.x = guides ? line - (*guides)[i] : alignment.place(size, frame).x;
             place(*children[i], rect, ProposedViewSize{crossing, size.height}, context);
         } else {
             rect.origin.x = position;

@@ -16,6 +16,7 @@
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/ShapeGeometry.h"
 #include "System/UI/StrokeStyle.h"
+#include "System/UI/AlignmentGuide.h"
 #include "System/UI/View.h"
 #include "System/UI/detail/BaseNodes.h"
 #include "System/UI/detail/Element.h"
@@ -128,6 +129,7 @@ public:
     Axis axis = Axis::vertical;
     HorizontalAlignment horizontal = HorizontalAlignment::center;  // of a vertical stack
     VerticalAlignment vertical = VerticalAlignment::center;        // of a horizontal stack
+    const HorizontalAlignmentID* customHorizontal = nullptr;       // a vertical stack's own guide
     std::optional<CGFloat> spacing;
     std::vector<View> views;
 
@@ -139,6 +141,9 @@ public:
 private:
     std::vector<CGSize> distribute(const std::vector<Element*>& children, ProposedViewSize proposal,
                                    LayoutContext& context) const;
+    std::optional<std::vector<CGFloat>> guideValues(const std::vector<Element*>& children,
+                                                    const std::vector<CGSize>& sizes, ProposedViewSize proposal,
+                                                    LayoutContext& context) const;
 };
 
 class ZStackNode : public ViewNode {
@@ -284,6 +289,19 @@ public:
     ProposedViewSize childProposal(ProposedViewSize proposal) const;
 };
 
+// alignmentGuide(_:computeValue:): an explicit value of one guide, read by stacks.
+class AlignmentGuideNode : public ModifierNode {
+public:
+    HorizontalGuide guide{HorizontalAlignment::center};
+    std::function<CGFloat(const ViewDimensions&)> computeValue;
+
+    const void* typeKey() const override { return typeKeyOf<AlignmentGuideNode>(); }
+};
+
+// The explicit value of `guide` in a laid-out element's own coordinates: its own
+// alignmentGuide, else the first one found below it, moved by where that child stands.
+std::optional<CGFloat> explicitGuide(const Element& element, const HorizontalGuide& guide);
+
 class LayoutPriorityNode : public ModifierNode {
 public:
     double priority = 0;
@@ -387,6 +405,7 @@ public:
 class HoverNode : public ModifierNode {
 public:
     std::function<void(bool)> action;
+    bool keyWindowOnly = false;
 
     const void* typeKey() const override { return typeKeyOf<HoverNode>(); }
     bool tracksHover() const override { return true; }

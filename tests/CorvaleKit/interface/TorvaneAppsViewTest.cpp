@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "CorvaleKit/interface/TorvaneAppsView.h"
 #include "CorvaleKit/interface/TorvaneAppsWin.h"
 #include "System/AppKit/NSApplication.h"
+#include "System/Foundation/Bundle.h"
 #include "System/UI/NSHostingView.h"
 #include "tests/CorvaleKit/KitFixture.h"
 #include "tests/CorvaleKit/interface/InterfaceTestSupport.h"
@@ -68,6 +72,29 @@ TEST_F(TorvaneAppsViewTest, EveryCatalogueEntryMakesACardWithItsTexts) {
     for (const auto& item : graph->displayList().items) pictures += std::holds_alternative<display::Image>(item) ? 1 : 0;
     for (MyAppsId id : products()) expected += 1 + (id.cardForm() == corvale::MyAppsCardForm::standard ? id.screenshots().size() : 1);
     EXPECT_EQ(pictures, expected);
+}
+
+TEST_F(TorvaneAppsViewTest, TheHostsStringsTableTranslatesTheTitlePatternsWithTheirValues) {
+    // A host application of its own (strings tables are read once per process and path),
+    // carrying the kit bundle and a table that translates the patterns, not the formed texts:
+    // the kit's value goes in where the translation puts it.
+    const auto kitBundle = std::filesystem::path(Bundle::main().resourceURL()->path()) / "CorvaleKit_CorvaleKit.bundle";
+    const auto root = std::filesystem::temp_directory_path() / ("corvale-host-app-" + std::to_string(::getpid()));
+    const auto app = root / "Host.app";
+    std::filesystem::create_directories(app / "Contents/Resources/en.lproj");
+    std::filesystem::create_directory_symlink(kitBundle, app / "Contents/Resources/CorvaleKit_CorvaleKit.bundle");
+    std::ofstream(app / "Contents/Resources/en.lproj/Localizable.strings")
+        << "\"🎠 %@\" = \"%@ 🎠\";\n\"%@:\" = \"»%@«\";\n"
+        << "\"🎠 " << TorvaneAppsTexts::maTextTorvaneApps() << "\" = \"formed, never looked up\";\n";
+    corvale::test::useMainBundle(app, corvale::test::bundleIdentifierEntry(corvale::test::kKitTestAppIdentifier));
+    auto graph = show(TorvaneAppsView(products(), "", Place::singleWin, nullptr));
+    auto texts = corvale::test::texts(graph->displayList());
+    corvale::test::useKitTestApp();
+    std::filesystem::remove_all(root);
+    EXPECT_TRUE(contains(texts, TorvaneAppsTexts::maTextTorvaneApps() + " 🎠"));
+    EXPECT_TRUE(contains(texts, "»" + TorvaneAppsTexts::maTextDearUsers() + "«"));
+    EXPECT_FALSE(contains(texts, "formed, never looked up"));
+    for (MyAppsId id : products()) EXPECT_TRUE(contains(texts, id.cardName())) << id.description();
 }
 
 TEST_F(TorvaneAppsViewTest, ThePlaceDecidesWhatShows) {

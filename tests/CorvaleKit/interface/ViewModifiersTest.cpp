@@ -69,6 +69,20 @@ TEST_F(ViewModifiersTest, TextLayoutModifiersAndContainersTakeTheirSize) {
     }
 }
 
+TEST_F(ViewModifiersTest, FormLabelsLineTheirControlsUpInALeadingStack) {
+    // Labels of 2, 4 and 1 letters (10 points each) before controls of different widths.
+    Laid laid(VStack(HorizontalAlignment::leading, 0,
+                     {corvale::formLabel(Color::red().frame(30, 10).accessibilityIdentifier("c1"), text("ab")),
+                      corvale::formLabel(Color::red().frame(60, 10).accessibilityIdentifier("c2"), text("abcd")),
+                      corvale::formLabel(Color::red().frame(10, 10).accessibilityIdentifier("c3"), text("a"))}),
+              {300, 200});
+    const CGFloat edge = laid["c2"].origin.x;
+    EXPECT_NEAR(laid["c1"].origin.x, edge, 1e-6);
+    EXPECT_NEAR(laid["c3"].origin.x, edge, 1e-6);
+    // The widest label starts the stack: 40 points of label and the default spacing of 8.
+    EXPECT_NEAR(edge - 48, (300 - (48 + 60)) / 2.0, 1e-6);
+}
+
 TEST_F(ViewModifiersTest, AFittedFontTakesTheLargestSizeThatFitsAndStaysCentred) {
     const struct {
         const char* label;

@@ -7,7 +7,9 @@
 #include "CorvaleKit/interface/KFocusViewModifier.h"
 #include "CorvaleKit/interface/KViewModel.h"
 #include "CorvaleKit/interface/ViewObservers.h"
+#include "System/AppKit/NSWindow.h"
 #include "System/Dispatch/RunLoop.h"
+#include "System/UI/NSHostingView.h"
 #include "tests/CorvaleKit/KitFixture.h"
 #include "tests/CorvaleKit/interface/InterfaceTestSupport.h"
 
@@ -65,6 +67,34 @@ TEST_F(ViewObserversTest, HoverIsReportedOnEnteringAndLeaving) {
     graph.mouseMoved(CGPoint{55, 52});
     graph.mouseMoved(CGPoint{95, 95});
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewObserversTest, HoverIsReportedOnlyWhileTheWindowIsKey) {
+    std::vector<bool> seen;
+    constexpr auto style = NSWindowStyleMask::titled | NSWindowStyleMask::closable;
+    auto window = NSWindow::make(NSRect{{0, 0}, {100, 100}}, style);
+    auto other = NSWindow::make(NSRect{{0, 0}, {100, 100}}, style);
+    auto hosting = std::make_shared<NSHostingView>(
+        corvale::whenHovered(Color::red().frame(40, 40), [&seen](bool inside) { seen.push_back(inside); }));
+    window->setContentView(hosting);
+    window->makeKeyAndOrderFront();
+    hosting->layoutSubtreeIfNeeded();
+    ViewGraph& graph = hosting->graph();
+    graph.displayList();
+    auto passOver = [&graph] {
+        graph.mouseMoved(CGPoint{5, 5});
+        graph.mouseMoved(CGPoint{50, 50});
+        graph.mouseMoved(CGPoint{95, 95});
+    };
+    passOver();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    other->makeKeyAndOrderFront();
+    ASSERT_FALSE(window->isKeyWindow());
+    passOver();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    window->makeKeyWindow();
+    passOver();
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 struct Toggler {

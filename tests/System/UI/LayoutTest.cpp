@@ -8,6 +8,7 @@
 
 #include "System/AppKit/NSImage.h"
 #include "System/Foundation/URL.h"
+#include "System/UI/AlignmentGuide.h"
 #include "tests/System/UI/UITestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -173,6 +174,55 @@ TEST_F(LayoutTest, StacksShareByFlexibility) {
                             ForEach(0, 2, [](int i) { return tag(text(std::to_string(i)), "n" + std::to_string(i)); })});
          },
          {10, 100}, {{"a", rect(0, 0, 10, 25)}, {"b", rect(0, 25, 10, 25)}, {"n0", rect(0, 50, 10, 25)}, {"n1", rect(0, 75, 10, 25)}}},
+    });
+}
+
+// An alignment of the test's own; its default is the view's centre.
+const HorizontalAlignmentID fieldEdge{[](CGSize size) { return size.width / 2; }};
+
+// A form row: its field gives the field-edge guide at its leading edge, the row gives its
+// leading guide where that lies.
+View formRow(const std::string& label, const std::string& name) {
+    auto field = alignmentGuide(tag(Color::red().frame(30, 10), name), fieldEdge,
+                                [](const ViewDimensions& d) { return d[HorizontalAlignment::leading]; });
+    return alignmentGuide(HStack(VerticalAlignment::center, 0, {text(label), field}), HorizontalAlignment::leading,
+                          [](const ViewDimensions& d) { return d[fieldEdge]; });
+}
+
+TEST_F(LayoutTest, StacksLineChildrenUpOnAlignmentGuides) {
+    check({
+        {"an explicit leading guide moves its child; the stack spans both sides of the line",
+         [] {
+             return tag(VStack(HorizontalAlignment::leading, 8,
+                               {tag(alignmentGuide(Color::red().frame(20, 10), HorizontalAlignment::leading,
+                                                   [](const ViewDimensions&) { return 5.0; }),
+                                    "a"),
+                                tag(Color::blue().frame(30, 10), "b")}),
+                        "s");
+         },
+         {35, 28}, {{"s", rect(0, 0, 35, 28)}, {"a", rect(0, 0, 20, 10)}, {"b", rect(5, 18, 30, 10)}}},
+        {"a stack on a guide of its own: explicit values, else the guide's default",
+         [] {
+             return tag(VStack(HorizontalGuide(fieldEdge), 8,
+                               {tag(alignmentGuide(Color::red().frame(20, 10), fieldEdge,
+                                                   [](const ViewDimensions& d) { return d.width; }),
+                                    "a"),
+                                tag(Color::blue().frame(10, 10), "b")}),
+                        "s");
+         },
+         {25, 28}, {{"s", rect(0, 0, 25, 28)}, {"a", rect(0, 0, 20, 10)}, {"b", rect(15, 18, 10, 10)}}},
+        {"a guide inside a row reaches the row's own guide: fields line up, labels stand out",
+         [] { return VStack(HorizontalAlignment::leading, 0, {formRow("ab", "f1"), formRow("abcd", "f2")}); }, {70, 50},
+         {{"f1", rect(40, 7.5, 30, 10)}, {"f2", rect(40, 32.5, 30, 10)}}},
+        {"the guide's closure reads the view's size",
+         [] {
+             return VStack(HorizontalAlignment::trailing, 0,
+                           {tag(alignmentGuide(Color::red().frame(20, 10), HorizontalAlignment::trailing,
+                                               [](const ViewDimensions& d) { return d.width / 2; }),
+                                "a"),
+                            tag(Color::blue().frame(20, 10), "b")});
+         },
+         {30, 20}, {{"a", rect(10, 0, 20, 10)}, {"b", rect(0, 10, 20, 10)}}},
     });
 }
 

@@ -89,6 +89,35 @@ TEST_F(ViewModifierAdditionsTest, AContentShapeTakesThePointerOverItsTransparent
     }
 }
 
+TEST_F(ViewModifierAdditionsTest, AContentShapeTakesThePointerByItsShapeNotItsFrame) {
+    // Over a tap target beneath, a 100 by 100 view (and the blue surface in it) with a shape
+    // of its own: the pointer lands on it only inside that shape.
+    const struct {
+        const char* label;
+        Shape shape;
+        CGPoint point;  // the view spans 50...150 on both axes
+        bool onShape;
+    } cases[] = {
+        {"circle: the centre", Circle(), {100, 100}, true},
+        {"circle: near the edge, inside", Circle(), {100, 52}, true},
+        {"circle: a corner passes through", Circle(), {55, 55}, false},
+        {"rounded rectangle: inside the corner's arc", RoundedRectangle(20), {60, 60}, true},
+        {"rounded rectangle: outside the corner's arc", RoundedRectangle(20), {51, 51}, false},
+        {"rounded rectangle: along an edge", RoundedRectangle(20), {51, 100}, true},
+        {"capsule: its round end cuts the corner", Capsule(), {52, 52}, false},
+        {"rectangle: the whole frame", Rectangle(), {51, 51}, true},
+    };
+    for (const auto& c : cases) {
+        int below = 0, shaped = 0;
+        View view = Color::blue().frame(100, 100).contentShape(c.shape).onTapGesture([&shaped] { ++shaped; });
+        Laid laid(ZStack({Color::red().frame(200, 200).onTapGesture([&below] { ++below; }), view}), {200, 200});
+        laid.graph().mouseDown(c.point);
+        laid.graph().mouseUp(c.point);
+        EXPECT_EQ(shaped, c.onShape ? 1 : 0) << c.label;
+        EXPECT_EQ(below, c.onShape ? 0 : 1) << c.label;
+    }
+}
+
 TEST_F(ViewModifierAdditionsTest, AGradientFillsItsFrameWithItsColoursInOrder) {
     Laid laid(LinearGradient({Color::white(), Color::black()}, UnitPoint::bottom(), UnitPoint::top()).frame(80, 40), {100, 100});
     const DisplayList list = laid.graph().displayList();
@@ -157,6 +186,28 @@ TEST_F(ViewModifierAdditionsTest, AnAnimatedValueIsReportedOnItsWayToTheNewSetti
     auto count = steps->size();
     graph.displayList();
     EXPECT_EQ(steps->size(), count);
+}
+
+TEST_F(ViewModifierAdditionsTest, AKeyWithArgumentsPutsThemIntoItsTranslatedPattern) {
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string translated;
+        std::string shown;
+    } cases[] = {
+        {"no entry: the pattern formed", {"Apps"}, "🎠 %@", "🎠 Apps"},
+        {"a translation moves the value", {"Apps"}, "%@ der Marke 🎠", "Apps der Marke 🎠"},
+        {"by position", {"a", "b"}, "%2$@ then %1$@", "b then a"},
+        {"a percent sign stays one", {"50"}, "%@%% off", "50% off"},
+        {"an argument is put in as it stands, never read as a pattern", {"%@ %1$@"}, "[%@]", "[%@ %1$@]"},
+        {"more placeholders than arguments: the rest stay empty", {"x"}, "%@ %@ %9$@", "x  "},
+        {"an unknown directive and a trailing sign stay as written", {"x"}, "%d %@ %", "%d x %"},
+        {"a position too long to be one stays as written", {"x"}, "%12345$@", "%12345$@"},
+        {"without arguments the text is the translation", {}, "%@ stays", "%@ stays"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalizedStringKey("k", c.arguments).formatted(c.translated), c.shown) << c.label;
+    }
 }
 
 }  // namespace

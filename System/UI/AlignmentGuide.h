@@ -1,0 +1,55 @@
+#pragma once
+
+// Alignment guides: a view may say where one of its alignments lies (its leading edge, or an
+// alignment of the caller's own), and a vertical stack lines its children up on it.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "System/Graphics/Geometry.h"
+#include "System/UI/Alignment.h"
+#include "System/UI/View.h"
+
+namespace sys {
+
+// A horizontal alignment of one's own; views that give no explicit value for it have
+// `defaultValue` of their size.
+struct HorizontalAlignmentID {
+    CGFloat (*defaultValue)(CGSize size);
+};
+
+// One horizontal alignment: a standard one, or one of one's own (compared by identity).
+struct HorizontalGuide {
+    HorizontalAlignment standard = HorizontalAlignment::center;
+    const HorizontalAlignmentID* custom = nullptr;
+
+    HorizontalGuide(HorizontalAlignment alignment) : standard(alignment) {}  // NOLINT: implicit by design
+    HorizontalGuide(const HorizontalAlignmentID& id) : custom(&id) {}        // NOLINT: implicit by design
+
+    // The guide's place in a view of `size` that gives no explicit value for it.
+    CGFloat defaultValue(CGSize size) const;
+    bool operator==(const HorizontalGuide& other) const {
+        return custom ? custom == other.custom : !other.custom && standard == other.standard;
+    }
+};
+
+// A view's size and its guides, as an alignment guide's closure sees them.
+struct ViewDimensions {
+    CGFloat width = 0;
+    CGFloat height = 0;
+    // The explicit value of a guide inside the view, when one is given.
+    std::function<std::optional<CGFloat>(const HorizontalGuide&)> explicitValue;
+
+    // The guide's explicit value in this view, else its default.
+    CGFloat operator[](const HorizontalGuide& guide) const;
+};
+
+// The view with `guide` placed at what `computeValue` returns (in the view's own
+// coordinates).
+View alignmentGuide(const View& view, HorizontalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue);
+
+// A vertical stack that lines its children up on `alignment`.
+View VStack(HorizontalGuide alignment, std::optional<CGFloat> spacing, std::vector<View> content);
+
+}  // namespace sys
