@@ -36,15 +36,12 @@ DesktopClipboardBackend::DesktopClipboardBackend(std::string name, std::string d
       storeRoot_(std::move(storeRoot)) {}
 
 std::optional<std::filesystem::path> DesktopClipboardBackend::findHelper() {
-    const std::string folder = runningExecutableFolder();
+    // Beside the running executable, then where the application bundle keeps it.
     std::vector<std::string> candidates;
-    if (!folder.empty()) {
-        // Beside the application's executable, from a plug-in's Contents/MacOS, and from an
-        // installed tool in <prefix>/bin.
+    if (const std::string folder = runningExecutableFolder(); !folder.empty())
         candidates.push_back(folder + "/" + DesktopClipboard::helperName);
-        candidates.push_back(folder + "/../../../../MacOS/" + DesktopClipboard::helperName);
-        candidates.push_back(folder + "/../lib/lumeno/Lumeno.app/Contents/MacOS/" + DesktopClipboard::helperName);
-    }
+    for (auto& candidate : bundledFileCandidates("MacOS", DesktopClipboard::helperName))
+        candidates.push_back(std::move(candidate));
 #ifdef CORVALE_CLIPBOARD_HELPER_PATH
     candidates.push_back(CORVALE_CLIPBOARD_HELPER_PATH);
 #endif

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "System/Foundation/Error.h"
+#include "System/Foundation/RunningExecutable.h"
 #include "System/Foundation/StringsTable.h"
 
 namespace sys {
@@ -37,14 +38,6 @@ bool hasBundleExtension(const URL& url) {
     static const std::set<std::string> extensions = {"app", "appex", "bundle", "framework",
                                                      "plugin"};
     return extensions.count(url.pathExtension()) > 0;
-}
-
-std::string runningExecutablePath() {
-    std::string buffer(4096, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0) return {};
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer;
 }
 
 // X.app/Contents/MacOS/X gives X.app; any other executable gives its folder.
