@@ -138,10 +138,7 @@ protected:
 
     void SetUp() override {
         TempHome::SetUp();
-        setenv("DISPLAY", display_.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvale-no-bus", 1);
+        corvale::test::useOnlyDisplay(display_);
         setenv("CORVALE_PLATFORM", "recording", 1);
         setenv("CORVALE_WORKSPACE_LOG", (home() / "workspace.log").c_str(), 1);
     }

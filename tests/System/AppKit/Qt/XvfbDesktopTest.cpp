@@ -73,12 +73,7 @@ protected:
         static corvale::test::XvfbServer server;
         if (server.display().empty()) server.start();
         ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
-        setenv("DISPLAY", server.display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        // No session bus: with none named, libdbus would start one bound to this X server
-        // (autolaunch), which would outlive the test and keep the server up.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvale-no-bus", 1);
+        corvale::test::useOnlyDisplay(server.display());
         desktop();
         server.clientConnected();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");

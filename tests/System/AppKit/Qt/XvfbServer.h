@@ -98,4 +98,14 @@ private:
     bool clientsConnected_ = false;
 };
 
+// Points this process, and the programs it starts, at `display` alone: no Wayland, no other Qt
+// platform, and no session bus, since with none named libdbus would start one bound to this X
+// server (autolaunch), which would outlive the test and keep the server up.
+inline void useOnlyDisplay(const std::string& display) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvale-no-bus", 1);
+}
+
 }  // namespace corvale::test
