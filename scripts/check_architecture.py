@@ -10,6 +10,10 @@
       program and of every library it needs is read, the libraries found the way the dynamic
       loader finds them.
 
+  check_architecture.py lazy --library PATTERN... PROGRAM...
+      None of the programs loads a library matching a pattern when it starts: those are
+      opened on first use, so a start does not pay for them.
+
 Both print one line per fault and exit with 1 when there is any.
 """
 
@@ -321,14 +325,14 @@ class Loader:
         return root, missing
 
 
-def check_headless(program, loader, allow_through=()):
+def check_headless(program, loader, allow_through=(), patterns=FORBIDDEN, what="a desktop library"):
     """Faults as text lines; and notes on forbidden libraries that come only through an allowed
     carrier."""
     root, faults = loader.load(program)
     label = os.path.basename(program)
 
     def forbidden(obj):
-        return any(fnmatch.fnmatchcase(obj.name, p) for p in FORBIDDEN)
+        return any(fnmatch.fnmatchcase(obj.name, p) for p in patterns)
 
     def walk(through_carriers):
         parent = {id(root): None}
@@ -354,7 +358,7 @@ def check_headless(program, loader, allow_through=()):
         return {id(o): chain(o) for o in objects.values() if o is not root and forbidden(o)}
 
     strict = walk(False)
-    faults = [f"{label} loads a desktop library: {text}" for text in strict.values()] + \
+    faults = [f"{label} loads {what}: {text}" for text in strict.values()] + \
         [f"{label}: {text}" for text in faults]
     notes = [f"{label}: allowed, comes only through a carrier: {text}"
              for key, text in walk(True).items() if key not in strict]
@@ -374,6 +378,9 @@ def main(argv):
                           help="libraries that come only through this one are not held against "
                                "the program")
     headless.add_argument("programs", nargs="+")
+    lazy = commands.add_parser("lazy", help="programs load none of these libraries at start")
+    lazy.add_argument("--library", action="append", required=True, metavar="PATTERN")
+    lazy.add_argument("programs", nargs="+")
     args = parser.parse_args(argv)
 
     if args.command == "includes":
@@ -385,13 +392,19 @@ def main(argv):
     else:
         loader = Loader()
         faults = []
+        lazy = args.command == "lazy"
         for program in args.programs:
-            found, notes = check_headless(program, loader, args.allow_through)
+            if lazy:
+                found, notes = check_headless(program, loader, patterns=args.library,
+                                              what="at start a library it opens on first use")
+            else:
+                found, notes = check_headless(program, loader, args.allow_through)
             faults += found
             for line in found + notes:
                 print(line)
             if not found:
-                print(f"{os.path.basename(program)} loads no desktop library")
+                print(f"{os.path.basename(program)} loads " +
+                      ("none of " + ", ".join(args.library) + " at start" if lazy else "no desktop library"))
     return 1 if faults else 0
 
 

@@ -30,4 +30,19 @@ void* openBundledModule(const char* fileName, const char* entryName, const char*
     return nullptr;
 }
 
+SystemLibrary::SystemLibrary(const char* soname) : soname_(soname) {
+    handle_ = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = ::dlerror();
+        problem_ = why ? why : soname_ + " could not be opened";
+    }
+}
+
+void* SystemLibrary::symbol(const char* name) {
+    if (!handle_) return nullptr;
+    void* address = ::dlsym(handle_, name);
+    if (!address && problem_.empty()) problem_ = soname_ + " has no " + name;
+    return address;
+}
+
 }  // namespace sys

@@ -12,4 +12,29 @@ namespace sys {
 void* openBundledModule(const char* fileName, const char* entryName, const char* builtPath,
                         std::string& problem);
 
+// A library of the system opened when it is first wanted instead of at start, so a program
+// that never needs it does not load it and everything it links. Opened by its soname, once;
+// never unloaded. A library that cannot be opened, or lacks a function, leaves `problem()` set
+// and the functions that were not found null.
+class SystemLibrary {
+public:
+    explicit SystemLibrary(const char* soname);
+
+    bool isLoaded() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
+
+    // Points `function` at the library's function `name`.
+    template <typename Function>
+    void bind(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(symbol(name));
+    }
+
+private:
+    void* symbol(const char* name);
+
+    std::string soname_;
+    void* handle_ = nullptr;
+    std::string problem_;
+};
+
 }  // namespace sys

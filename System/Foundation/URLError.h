@@ -14,6 +14,7 @@ inline constexpr long NSURLErrorNetworkConnectionLost = -1005;
 inline constexpr long NSURLErrorHTTPTooManyRedirects = -1007;
 inline constexpr long NSURLErrorBadServerResponse = -1011;
 inline constexpr long NSURLErrorDataLengthExceedsMaximum = -1103;
+inline constexpr long NSURLErrorCannotLoadFromNetwork = -2000;
 inline constexpr long NSURLErrorSecureConnectionFailed = -1200;
 
 inline constexpr const char* NSURLErrorFailingURLStringErrorKey = "NSErrorFailingURLStringKey";

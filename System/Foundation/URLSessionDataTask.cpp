@@ -1,5 +1,7 @@
 #include "System/Foundation/URLSessionDataTask.h"
 
+// Called through pointers: the type-checking macros would stand in for the functions.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <errno.h>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "System/Foundation/BundledModule.h"
 #include "System/Foundation/URLError.h"
 
 namespace sys {
@@ -16,14 +19,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void initializeCurlOnce() {
-    // curl_global_init is not safe to race; every transfer passes through here first.
-    static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialized;
-}
+// libcurl and the many libraries it links (TLS, Kerberos, LDAP, SSH...) are opened on the
+// first transfer, not when a program starts.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_version_info) versionInfo = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    SystemLibrary library{CORVALE_CURL_SONAME};
 
-std::string userAgent() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    Curl() {
+        library.bind(globalInit, "curl_global_init");
+        library.bind(versionInfo, "curl_version_info");
+        library.bind(easyInit, "curl_easy_init");
+        library.bind(easySetopt, "curl_easy_setopt");
+        library.bind(easyPerform, "curl_easy_perform");
+        library.bind(easyGetinfo, "curl_easy_getinfo");
+        library.bind(easyCleanup, "curl_easy_cleanup");
+        library.bind(slistAppend, "curl_slist_append");
+        library.bind(slistFreeAll, "curl_slist_free_all");
+        // curl_global_init is not safe to race; the first transfer makes this object, once.
+        if (library.isLoaded()) globalInit(CURL_GLOBAL_DEFAULT);
+    }
+
+    // Null when libcurl cannot be used; `problem` says why.
+    static const Curl* shared(std::string& problem) {
+        static const Curl curl;
+        problem = curl.library.problem();
+        return curl.library.isLoaded() ? &curl : nullptr;
+    }
+};
+
+std::string userAgent(const Curl& curl) {
+    const curl_version_info_data* info = curl.versionInfo(CURLVERSION_NOW);
     return std::string(program_invocation_short_name) + " libcurl/" + info->version;
 }
 
@@ -225,8 +258,12 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
         return {std::nullopt, nullptr, urlError(NSURLErrorUnsupportedURL, "unsupported URL", url)};
     }
 
-    initializeCurlOnce();
-    CURL* curl = curl_easy_init();
+    std::string problem;
+    const Curl* api = Curl::shared(problem);
+    if (api == nullptr) {
+        return {std::nullopt, nullptr, urlError(NSURLErrorCannotLoadFromNetwork, "The network library could not be loaded: " + problem, url)};
+    }
+    CURL* curl = api->easyInit();
     if (curl == nullptr) {
         return {std::nullopt, nullptr, urlError(NSURLErrorUnknown, "An unknown error occurred.", url)};
     }
@@ -238,55 +275,55 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
                       std::chrono::milliseconds(milliseconds(idle)), {}, false, false, 0, 0, Clock::now(), {}};
     char detail[CURL_ERROR_SIZE] = {};
     const std::string address = url.absoluteString();
-    const std::string agent = userAgent();
+    const std::string agent = userAgent(*api);
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str());
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
+    api->easySetopt(curl, CURLOPT_URL, address.c_str());
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str());
+    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
     if (!configuration_.trustedCertificatesFile.empty()) {
         // Only these authorities: the system's folder of certificates is left out too.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.trustedCertificatesFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        api->easySetopt(curl, CURLOPT_CAINFO, configuration_.trustedCertificatesFile.c_str());
+        api->easySetopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(idle));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(configuration_.timeoutIntervalForResource));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(progress.limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easySetopt(curl, CURLOPT_MAXREDIRS, 16L);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, detail);
+    api->easySetopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    api->easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(idle));
+    api->easySetopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(configuration_.timeoutIntervalForResource));
+    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(progress.limit));
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &progress);
+    api->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api->easySetopt(curl, CURLOPT_HEADERDATA, &progress);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &progress);
 
     auto fields = configuration_.httpAdditionalHeaders;
     for (const auto& [name, value] : request_.allHTTPHeaderFields) fields[name] = value;
-    for (const auto& [name, value] : fields) headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
-    if (headerList != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    for (const auto& [name, value] : fields) headerList = api->slistAppend(headerList, (name + ": " + value).c_str());
+    if (headerList != nullptr) api->easySetopt(curl, CURLOPT_HTTPHEADER, headerList);
 
     if (request_.httpMethod == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        api->easySetopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request_.httpMethod != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request_.httpMethod.c_str());
+        api->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request_.httpMethod.c_str());
     }
     if (!request_.httpBody.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.httpBody.count()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request_.httpBody.bytes());
+        api->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.httpBody.count()));
+        api->easySetopt(curl, CURLOPT_POSTFIELDS, request_.httpBody.bytes());
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = api->easyPerform(curl);
     Outcome outcome;
     if (code == CURLE_OK) {
         long status = 0;
         char* effective = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        api->easyGetinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         URL finalURL = url;
         if (effective != nullptr) {
             if (auto parsed = URL::string(effective)) finalURL = *parsed;
@@ -297,8 +334,8 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     } else {
         outcome.error = errorFor(code, progress, url, detail);
     }
-    curl_slist_free_all(headerList);
-    curl_easy_cleanup(curl);
+    api->slistFreeAll(headerList);
+    api->easyCleanup(curl);
     return outcome;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "System/Foundation/BundledModule.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/FileDescriptor.h"
 #include "System/Foundation/FileSupport.h"
@@ -30,9 +31,64 @@ Error refusal(const std::string& reason) {
     return detail::updaterError(SUUnarchivingError, "An error occurred while extracting the archive. " + reason);
 }
 
+// libarchive and what it links are opened when the first update is unpacked, not when the
+// application starts.
+struct LibArchive {
+    decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
+    decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
+    decltype(&::archive_entry_mtime) archive_entry_mtime = nullptr;
+    decltype(&::archive_entry_mtime_is_set) archive_entry_mtime_is_set = nullptr;
+    decltype(&::archive_entry_mtime_nsec) archive_entry_mtime_nsec = nullptr;
+    decltype(&::archive_entry_pathname) archive_entry_pathname = nullptr;
+    decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
+    decltype(&::archive_entry_size) archive_entry_size = nullptr;
+    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
+    decltype(&::archive_entry_symlink) archive_entry_symlink = nullptr;
+    decltype(&::archive_error_string) archive_error_string = nullptr;
+    decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
+    decltype(&::archive_read_free) archive_read_free = nullptr;
+    decltype(&::archive_read_new) archive_read_new = nullptr;
+    decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
+    decltype(&::archive_read_open_memory) archive_read_open_memory = nullptr;
+    decltype(&::archive_read_support_filter_gzip) archive_read_support_filter_gzip = nullptr;
+    decltype(&::archive_read_support_filter_xz) archive_read_support_filter_xz = nullptr;
+    decltype(&::archive_read_support_format_tar) archive_read_support_format_tar = nullptr;
+    decltype(&::archive_read_support_format_zip) archive_read_support_format_zip = nullptr;
+    SystemLibrary library{CORVALE_LIBARCHIVE_SONAME};
+
+    LibArchive() {
+        library.bind(archive_entry_filetype, "archive_entry_filetype");
+        library.bind(archive_entry_hardlink, "archive_entry_hardlink");
+        library.bind(archive_entry_mtime, "archive_entry_mtime");
+        library.bind(archive_entry_mtime_is_set, "archive_entry_mtime_is_set");
+        library.bind(archive_entry_mtime_nsec, "archive_entry_mtime_nsec");
+        library.bind(archive_entry_pathname, "archive_entry_pathname");
+        library.bind(archive_entry_perm, "archive_entry_perm");
+        library.bind(archive_entry_size, "archive_entry_size");
+        library.bind(archive_entry_size_is_set, "archive_entry_size_is_set");
+        library.bind(archive_entry_symlink, "archive_entry_symlink");
+        library.bind(archive_error_string, "archive_error_string");
+        library.bind(archive_read_data_block, "archive_read_data_block");
+        library.bind(archive_read_free, "archive_read_free");
+        library.bind(archive_read_new, "archive_read_new");
+        library.bind(archive_read_next_header, "archive_read_next_header");
+        library.bind(archive_read_open_memory, "archive_read_open_memory");
+        library.bind(archive_read_support_filter_gzip, "archive_read_support_filter_gzip");
+        library.bind(archive_read_support_filter_xz, "archive_read_support_filter_xz");
+        library.bind(archive_read_support_format_tar, "archive_read_support_format_tar");
+        library.bind(archive_read_support_format_zip, "archive_read_support_format_zip");
+    }
+};
+
+const LibArchive& lib() {
+    static const LibArchive loaded;
+    if (!loaded.library.isLoaded()) throw refusal("The archive library could not be loaded: " + loaded.library.problem() + ".");
+    return loaded;
+}
+
 // libarchive's words for its last error; it has none for some damage.
 std::string errorText(archive* reader) {
-    const char* text = archive_error_string(reader);
+    const char* text = lib().archive_error_string(reader);
     return text ? text : "unknown damage";
 }
 
@@ -88,16 +144,16 @@ public:
     }
 
     void entry(archive* reader, archive_entry* entry) {
-        const char* rawName = archive_entry_pathname(entry);
+        const char* rawName = lib().archive_entry_pathname(entry);
         if (rawName == nullptr) throw refusal("The archive holds an entry without a name.");
         Components components = entryComponents(rawName);
         const std::string name(rawName);
-        if (const char* hardlink = archive_entry_hardlink(entry))
+        if (const char* hardlink = lib().archive_entry_hardlink(entry))
             return link(components, entryComponents(hardlink), name);
-        switch (archive_entry_filetype(entry)) {
-            case AE_IFDIR: return directory(components, archive_entry_perm(entry));
+        switch (lib().archive_entry_filetype(entry)) {
+            case AE_IFDIR: return directory(components, lib().archive_entry_perm(entry));
             case AE_IFREG: return file(reader, entry, components, name);
-            case AE_IFLNK: return symlink(components, archive_entry_symlink(entry), name);
+            case AE_IFLNK: return symlink(components, lib().archive_entry_symlink(entry), name);
             default: throw refusal("The archive holds \"" + name + "\", which is no file, folder or link.");
         }
     }
@@ -168,7 +224,7 @@ private:
         std::size_t size = 0;
         la_int64_t offset = 0;
         for (;;) {
-            const int status = archive_read_data_block(reader, &block, &size, &offset);
+            const int status = lib().archive_read_data_block(reader, &block, &size, &offset);
             if (status == ARCHIVE_EOF) break;
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
                 throw refusal("The archive is damaged at \"" + name + "\": " + errorText(reader) + ".");
@@ -176,12 +232,12 @@ private:
                 throw refusal(failure("write", name));
         }
         // A file that ends in a hole still has its full length.
-        if (archive_entry_size_is_set(entry) && ::ftruncate(out.get(), archive_entry_size(entry)) != 0)
+        if (lib().archive_entry_size_is_set(entry) && ::ftruncate(out.get(), lib().archive_entry_size(entry)) != 0)
             throw refusal(failure("write", name));
-        if (::fchmod(out.get(), archive_entry_perm(entry) & 0777) != 0)
+        if (::fchmod(out.get(), lib().archive_entry_perm(entry) & 0777) != 0)
             throw refusal(failure("set the permissions of", name));
-        if (archive_entry_mtime_is_set(entry)) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        if (lib().archive_entry_mtime_is_set(entry)) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {lib().archive_entry_mtime(entry), lib().archive_entry_mtime_nsec(entry)}};
             ::futimens(out.get(), times);
         }
         if (!out.close()) throw refusal(failure("write", name));
@@ -217,18 +273,19 @@ private:
 }  // namespace
 
 void SUUnarchiver::unarchive(const void* bytes, std::size_t count, const std::string& folder) {
-    std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), archive_read_free);
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_filter_xz(reader.get());
-    archive_read_support_format_tar(reader.get());
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_memory(reader.get(), bytes, count) != ARCHIVE_OK)
+    const LibArchive& api = lib();
+    std::unique_ptr<archive, decltype(api.archive_read_free)> reader(api.archive_read_new(), api.archive_read_free);
+    api.archive_read_support_filter_gzip(reader.get());
+    api.archive_read_support_filter_xz(reader.get());
+    api.archive_read_support_format_tar(reader.get());
+    api.archive_read_support_format_zip(reader.get());
+    if (api.archive_read_open_memory(reader.get(), bytes, count) != ARCHIVE_OK)
         throw refusal("The archive cannot be read: " + errorText(reader.get()) + ".");
 
     Extraction extraction(folder);
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = api.archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
             throw refusal("The archive is damaged: " + errorText(reader.get()) + ".");

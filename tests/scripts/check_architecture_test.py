@@ -195,6 +195,21 @@ class HeadlessPrograms(unittest.TestCase):
                 program = self.build("bin/app", needs, ["lib"], shared=False)
                 self.assertEqual(check.check_headless(program, self.loader(), carriers), (faults, notes))
 
+    def test_libraries_opened_on_first_use_are_not_loaded_at_start(self):
+        self.build("lib/libcurl-fake.so.4")
+        self.build("lib/libnet.so.1", ["libcurl-fake.so.4"], ["lib"])
+        cases = [("none of them", [], []),
+                 ("directly", ["libcurl-fake.so.4"],
+                  ["app loads at start a library it opens on first use: app -> libcurl-fake.so.4"]),
+                 ("below another", ["libnet.so.1"],
+                  ["app loads at start a library it opens on first use: app -> libnet.so.1 -> libcurl-fake.so.4"])]
+        for label, needs, faults in cases:
+            with self.subTest(label):
+                program = self.build("bin/app", needs, ["lib"], shared=False)
+                found, _ = check.check_headless(program, self.loader(), patterns=["libcurl*"],
+                                                what="at start a library it opens on first use")
+                self.assertEqual(found, faults)
+
     def test_what_is_not_elf_is_refused(self):
         path = os.path.join(self.dir, "script.so")
         with open(path, "w") as f:
