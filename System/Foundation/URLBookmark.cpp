@@ -2,6 +2,7 @@
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/FileSupport.h"
+#include "System/Foundation/LibCrypto.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <array>
 #include <cerrno>
@@ -27,6 +25,8 @@
 namespace sys {
 
 namespace {
+
+const LibCrypto& crypto() { return LibCrypto::shared(); }
 
 constexpr long kUnsupportedSchemeError = 262;  // NSFileReadUnsupportedSchemeError
 
@@ -117,7 +117,7 @@ void createSecret(const std::string& path) {
                    ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
                    ::fsync(fd) == 0;
     int writeErrno = errno;
-    OPENSSL_cleanse(secret.data(), secret.size());
+    crypto().OPENSSL_cleanse(secret.data(), secret.size());
     if (!written) {
         cleanup();
         throw Error::posix(writeErrno, path);
@@ -139,7 +139,7 @@ Secret loadSecret() {
 Mac seal(const Secret& secret, const std::uint8_t* bytes, std::size_t count) {
     Mac mac{};
     unsigned length = 0;
-    if (!::HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), bytes, count,
+    if (!crypto().HMAC(crypto().EVP_sha256(), secret.data(), static_cast<int>(secret.size()), bytes, count,
                 mac.data(), &length) ||
         length != kMacSize)
         throw cocoaError(NSFileReadUnknownError, "The bookmark could not be sealed.");
@@ -172,7 +172,7 @@ Record decode(const Data& data) {
     if (pathLength == 0 || pathLength > PATH_MAX || n != kHeaderSize + pathLength + kMacSize)
         throw corruptBookmark();
     Mac expected = seal(loadSecret(), b, kHeaderSize + pathLength);
-    if (CRYPTO_memcmp(expected.data(), b + kHeaderSize + pathLength, kMacSize) != 0)
+    if (crypto().CRYPTO_memcmp(expected.data(), b + kHeaderSize + pathLength, kMacSize) != 0)
         throw corruptBookmark();
     Record record;
     record.securityScope = (b[5] & kFlagSecurityScope) != 0;

@@ -1,16 +1,18 @@
 #include "System/Updater/SUSignatureVerifier.h"
 
-#include <openssl/evp.h>
 
 #include <memory>
 
 #include "System/Foundation/Base64.h"
 #include "System/Foundation/CharacterSet.h"
+#include "System/Foundation/LibCrypto.h"
 #include "System/Foundation/StringUnicode.h"
 
 namespace sys {
 
 namespace {
+
+const LibCrypto& crypto() { return LibCrypto::shared(); }
 
 constexpr std::size_t publicKeyLength = 32;
 constexpr std::size_t signatureLength = 64;
@@ -29,13 +31,13 @@ SUSignatureVerifier::Result SUSignatureVerifier::verify(const void* bytes, std::
     const auto signature = base64Decoded(trimmed(signatureBase64));
     if (!signature || signature->count() != signatureLength) return Result::noSignature;
 
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->bytes(), key->count()), EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(LibCrypto::EVP_PKEY_free)> publicKey(
+        crypto().EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->bytes(), key->count()), crypto().EVP_PKEY_free);
     if (!publicKey) return Result::noPublicKey;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(LibCrypto::EVP_MD_CTX_free)> context(crypto().EVP_MD_CTX_new(), crypto().EVP_MD_CTX_free);
     // Ed25519 signs the message itself, in one pass: no digest is named.
-    const bool ok = context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) == 1 &&
-                    EVP_DigestVerify(context.get(), signature->bytes(), signature->count(),
+    const bool ok = context && crypto().EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) == 1 &&
+                    crypto().EVP_DigestVerify(context.get(), signature->bytes(), signature->count(),
                                      static_cast<const unsigned char*>(bytes), count) == 1;
     return ok ? Result::valid : Result::invalidSignature;
 }
