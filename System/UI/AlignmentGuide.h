@@ -1,7 +1,8 @@
 #pragma once
 
-// Alignment guides: a view may say where one of its alignments lies (its leading edge, or an
-// alignment of the caller's own), and a vertical stack lines its children up on it.
+// Alignment guides: a view may say where one of its alignments lies (its leading edge, its top,
+// or an alignment of the caller's own), and a stack lines its children up on it: a vertical
+// stack on a horizontal guide, a horizontal stack on a vertical one.
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,11 @@ namespace sys {
 // A horizontal alignment of one's own; views that give no explicit value for it have
 // `defaultValue` of their size.
 struct HorizontalAlignmentID {
+    CGFloat (*defaultValue)(CGSize size);
+};
+
+// The vertical counterpart, read by horizontal stacks.
+struct VerticalAlignmentID {
     CGFloat (*defaultValue)(CGSize size);
 };
 
@@ -34,22 +40,41 @@ struct HorizontalGuide {
     }
 };
 
+// One vertical alignment: top, centre, bottom, or one of one's own.
+struct VerticalGuide {
+    VerticalAlignment standard = VerticalAlignment::center;
+    const VerticalAlignmentID* custom = nullptr;
+
+    VerticalGuide(VerticalAlignment alignment) : standard(alignment) {}  // NOLINT: implicit by design
+    VerticalGuide(const VerticalAlignmentID& id) : custom(&id) {}        // NOLINT: implicit by design
+
+    CGFloat defaultValue(CGSize size) const;
+    bool operator==(const VerticalGuide& other) const {
+        return custom ? custom == other.custom : !other.custom && standard == other.standard;
+    }
+};
+
 // A view's size and its guides, as an alignment guide's closure sees them.
 struct ViewDimensions {
     CGFloat width = 0;
     CGFloat height = 0;
     // The explicit value of a guide inside the view, when one is given.
     std::function<std::optional<CGFloat>(const HorizontalGuide&)> explicitValue;
+    std::function<std::optional<CGFloat>(const VerticalGuide&)> explicitVerticalValue;
 
     // The guide's explicit value in this view, else its default.
     CGFloat operator[](const HorizontalGuide& guide) const;
+    CGFloat operator[](const VerticalGuide& guide) const;
 };
 
 // The view with `guide` placed at what `computeValue` returns (in the view's own
 // coordinates).
 View alignmentGuide(const View& view, HorizontalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue);
+View alignmentGuide(const View& view, VerticalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue);
 
 // A vertical stack that lines its children up on `alignment`.
 View VStack(HorizontalGuide alignment, std::optional<CGFloat> spacing, std::vector<View> content);
+// A horizontal stack that lines its children up on `alignment`.
+View HStack(VerticalGuide alignment, std::optional<CGFloat> spacing, std::vector<View> content);
 
 }  // namespace sys
