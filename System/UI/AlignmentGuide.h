@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "System/Graphics/Geometry.h"
@@ -25,34 +26,29 @@ struct VerticalAlignmentID {
     CGFloat (*defaultValue)(CGSize size);
 };
 
-// One horizontal alignment: a standard one, or one of one's own (compared by identity).
-struct HorizontalGuide {
-    HorizontalAlignment standard = HorizontalAlignment::center;
-    const HorizontalAlignmentID* custom = nullptr;
+// One alignment along a direction: a standard one (leading, centre, trailing; or top,
+// centre, bottom), or one of one's own (compared by identity).
+template <class Standard, class OwnID>
+struct Guide {
+    Standard standard = Standard::center;
+    const OwnID* custom = nullptr;
 
-    HorizontalGuide(HorizontalAlignment alignment) : standard(alignment) {}  // NOLINT: implicit by design
-    HorizontalGuide(const HorizontalAlignmentID& id) : custom(&id) {}        // NOLINT: implicit by design
+    Guide(Standard alignment) : standard(alignment) {}  // NOLINT: implicit by design
+    Guide(const OwnID& id) : custom(&id) {}             // NOLINT: implicit by design
 
     // The guide's place in a view of `size` that gives no explicit value for it.
-    CGFloat defaultValue(CGSize size) const;
-    bool operator==(const HorizontalGuide& other) const {
+    CGFloat defaultValue(CGSize size) const {
+        const CGFloat length = std::is_same_v<Standard, HorizontalAlignment> ? size.width : size.height;
+        if (custom) return custom->defaultValue ? custom->defaultValue(size) : length / 2;
+        return Alignment::unitPosition(standard) * length;
+    }
+    bool operator==(const Guide& other) const {
         return custom ? custom == other.custom : !other.custom && standard == other.standard;
     }
 };
 
-// One vertical alignment: top, centre, bottom, or one of one's own.
-struct VerticalGuide {
-    VerticalAlignment standard = VerticalAlignment::center;
-    const VerticalAlignmentID* custom = nullptr;
-
-    VerticalGuide(VerticalAlignment alignment) : standard(alignment) {}  // NOLINT: implicit by design
-    VerticalGuide(const VerticalAlignmentID& id) : custom(&id) {}        // NOLINT: implicit by design
-
-    CGFloat defaultValue(CGSize size) const;
-    bool operator==(const VerticalGuide& other) const {
-        return custom ? custom == other.custom : !other.custom && standard == other.standard;
-    }
-};
+using HorizontalGuide = Guide<HorizontalAlignment, HorizontalAlignmentID>;
+using VerticalGuide = Guide<VerticalAlignment, VerticalAlignmentID>;
 
 // A view's size and its guides, as an alignment guide's closure sees them.
 struct ViewDimensions {

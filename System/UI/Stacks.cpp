@@ -54,20 +54,6 @@ View HStack(VerticalGuide alignment, std::optional<CGFloat> spacing, std::vector
                  alignment.custom);
 }
 
-CGFloat HorizontalGuide::defaultValue(CGSize size) const {
-    if (custom) return custom->defaultValue ? custom->defaultValue(size) : size.width / 2;
-    if (standard == HorizontalAlignment::leading) return 0;
-    if (standard == HorizontalAlignment::trailing) return size.width;
-    return size.width / 2;
-}
-
-CGFloat VerticalGuide::defaultValue(CGSize size) const {
-    if (custom) return custom->defaultValue ? custom->defaultValue(size) : size.height / 2;
-    if (standard == VerticalAlignment::top) return 0;
-    if (standard == VerticalAlignment::bottom) return size.height;
-    return size.height / 2;
-}
-
 CGFloat ViewDimensions::operator[](const HorizontalGuide& guide) const {
     if (explicitValue) {
         if (auto value = explicitValue(guide)) return *value;
