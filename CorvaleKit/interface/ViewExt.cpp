@@ -9,6 +9,7 @@
 #include "System/UI/AlignmentGuide.h"
 #include "System/UI/GeometryReader.h"
 #include "System/UI/LinearGradient.h"
+#include "System/UI/ListStyle.h"
 #include "System/UI/Shape.h"
 #include "System/UI/Stacks.h"
 
@@ -84,7 +85,7 @@ sys::View glow(const sys::View& view, const sys::Color& color, sys::CGFloat radi
     return view.shadow(color, radius / 3).shadow(color, radius / 3).shadow(color, radius / 3);
 }
 
-sys::View alternatesListBackground(const sys::View& view) { return view; }
+sys::View alternatesListBackground(const sys::View& view) { return view.listStyle(sys::ListStyle::inset(true)); }
 
 sys::View backgroundLinearGradient(const sys::View& view, const std::shared_ptr<sys::NSColor>& color) {
     sys::LinearGradient gradient({asView(towardWhite(color, 0.4)), asView(orClear(color))},

@@ -47,7 +47,7 @@ sys::View sysRoundBorderV2(const sys::View& view, sys::CGFloat cornerRadius);
 sys::View sysRoundBorderV3(const sys::View& view, sys::CGFloat cornerRadius);
 // Three shadows of `color`, each of radius / 3, one upon the other.
 sys::View glow(const sys::View& view, const sys::Color& color, sys::CGFloat radius);
-// Lists here draw their rows alike; the view is returned as it is.
+// Lists inside the view take the inset style with alternating row backgrounds.
 sys::View alternatesListBackground(const sys::View& view);
 // Behind the view, the system grey overlaid by a gradient from the colour blended 40 % toward
 // white (top leading) to the colour (bottom trailing).

@@ -29,6 +29,9 @@ constexpr SystemColor systemColors[] = {
     {"windowBackgroundColor", 0xECECEC, 1, 0x323232, 1},
     {"labelColor", 0x000000, 0.85, 0xFFFFFF, 0.85},
     {"secondaryLabelColor", 0x000000, 0.5, 0xFFFFFF, 0.55},
+    {"separatorColor", 0x000000, 0.1, 0xFFFFFF, 0.15},
+    // The second colour of alternating rows: a faint grey on white, a faint lift on dark.
+    {"alternatingContentBackgroundColor", 0xF4F5F5, 1, 0xFFFFFF, 0.05},
 };
 
 std::shared_ptr<NSColor> makeSystemColor(const SystemColor& spec) {
@@ -118,6 +121,12 @@ std::shared_ptr<NSColor> NSColor::controlBackgroundColor() { return systemAt(3);
 std::shared_ptr<NSColor> NSColor::windowBackgroundColor() { return systemAt(4); }
 std::shared_ptr<NSColor> NSColor::labelColor() { return systemAt(5); }
 std::shared_ptr<NSColor> NSColor::secondaryLabelColor() { return systemAt(6); }
+std::shared_ptr<NSColor> NSColor::separatorColor() { return systemAt(7); }
+
+const std::vector<std::shared_ptr<NSColor>>& NSColor::alternatingContentBackgroundColors() {
+    static const std::vector<std::shared_ptr<NSColor>> colors{controlBackgroundColor(), systemAt(8)};
+    return colors;
+}
 
 NSColor::Type NSColor::type() const {
     return fixed_ || !catalog_ ? Type::componentBased : Type::catalog;

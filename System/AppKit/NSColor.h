@@ -54,6 +54,10 @@ public:
     static std::shared_ptr<NSColor> windowBackgroundColor();
     static std::shared_ptr<NSColor> labelColor();
     static std::shared_ptr<NSColor> secondaryLabelColor();
+    // The thin lines between rows and sections.
+    static std::shared_ptr<NSColor> separatorColor();
+    // The backgrounds of alternating rows, the first row's first.
+    static const std::vector<std::shared_ptr<NSColor>>& alternatingContentBackgroundColors();
 
     Type type() const;
     // The name of a named or dynamic colour.

@@ -22,6 +22,14 @@ struct Alignment {
     static constexpr Alignment bottomLeading() { return {HorizontalAlignment::leading, VerticalAlignment::bottom}; }
     static constexpr Alignment bottomTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::bottom}; }
 
+    // Where an alignment lies along its direction, from 0 (leading, top) to 1 (trailing, bottom).
+    static constexpr CGFloat unitPosition(HorizontalAlignment alignment) {
+        return alignment == HorizontalAlignment::leading ? 0 : alignment == HorizontalAlignment::center ? 0.5 : 1;
+    }
+    static constexpr CGFloat unitPosition(VerticalAlignment alignment) {
+        return alignment == VerticalAlignment::top ? 0 : alignment == VerticalAlignment::center ? 0.5 : 1;
+    }
+
     // The origin of a child of `size` placed in `space` (positions are not rounded here: the
     // painter rounds to the screen's pixels).
     CGPoint place(CGSize size, const CGRect& space) const {

@@ -8,13 +8,15 @@ namespace sys {
 namespace {
 
 View stack(Axis axis, HorizontalAlignment horizontal, VerticalAlignment vertical, std::optional<CGFloat> spacing,
-           std::vector<View> content, const HorizontalAlignmentID* customHorizontal = nullptr) {
+           std::vector<View> content, const HorizontalAlignmentID* customHorizontal = nullptr,
+           const VerticalAlignmentID* customVertical = nullptr) {
     auto node = std::make_shared<detail::StackNode>();
     node->axis = axis;
     node->horizontal = horizontal;
     node->vertical = vertical;
     node->spacing = spacing;
     node->customHorizontal = customHorizontal;
+    node->customVertical = customVertical;
     node->views = std::move(content);
     return View(std::shared_ptr<const detail::ViewNode>(std::move(node)));
 }
@@ -47,11 +49,9 @@ View VStack(HorizontalGuide alignment, std::optional<CGFloat> spacing, std::vect
                  alignment.custom);
 }
 
-CGFloat HorizontalGuide::defaultValue(CGSize size) const {
-    if (custom) return custom->defaultValue ? custom->defaultValue(size) : size.width / 2;
-    if (standard == HorizontalAlignment::leading) return 0;
-    if (standard == HorizontalAlignment::trailing) return size.width;
-    return size.width / 2;
+View HStack(VerticalGuide alignment, std::optional<CGFloat> spacing, std::vector<View> content) {
+    return stack(Axis::horizontal, HorizontalAlignment::center, alignment.standard, spacing, std::move(content), nullptr,
+                 alignment.custom);
 }
 
 CGFloat ViewDimensions::operator[](const HorizontalGuide& guide) const {
@@ -61,12 +61,31 @@ CGFloat ViewDimensions::operator[](const HorizontalGuide& guide) const {
     return guide.defaultValue({width, height});
 }
 
-View alignmentGuide(const View& view, HorizontalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue) {
-    auto node = std::make_shared<detail::AlignmentGuideNode>();
+CGFloat ViewDimensions::operator[](const VerticalGuide& guide) const {
+    if (explicitVerticalValue) {
+        if (auto value = explicitVerticalValue(guide)) return *value;
+    }
+    return guide.defaultValue({width, height});
+}
+
+namespace {
+
+template <class Guide>
+View guided(const View& view, Guide guide, std::function<CGFloat(const ViewDimensions&)> computeValue) {
+    auto node = std::make_shared<detail::AlignmentGuideNodeOf<Guide>>(guide);
     node->content = view;
-    node->guide = guide;
     node->computeValue = std::move(computeValue);
     return View(std::shared_ptr<const detail::ViewNode>(std::move(node)));
+}
+
+}  // namespace
+
+View alignmentGuide(const View& view, HorizontalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue) {
+    return guided(view, guide, std::move(computeValue));
+}
+
+View alignmentGuide(const View& view, VerticalGuide guide, std::function<CGFloat(const ViewDimensions&)> computeValue) {
+    return guided(view, guide, std::move(computeValue));
 }
 
 View Spacer(std::optional<CGFloat> minLength) {

@@ -15,6 +15,7 @@
 #include "System/UI/Group.h"
 #include "System/UI/Image.h"
 #include "System/UI/LinearGradient.h"
+#include "System/UI/List.h"
 #include "System/UI/NSHostingView.h"
 #include "System/UI/PreferenceKey.h"
 #include "System/UI/ProgressView.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "System/AppKit/NSColor.h"
 #include "System/UI/ViewGraph.h"
 #include "System/UI/detail/DrawContext.h"
 #include "System/UI/detail/Nodes.h"
@@ -77,7 +78,7 @@ void ShapeNode::draw(Element& element, DrawContext& context) const {
 
 void DividerNode::draw(Element& element, DrawContext& context) const {
     context.add(display::FillShape{context.frameOf(element), ShapeGeometry{},
-                                   context.resolve(Color::pair({0, 0, 0, 0.1}, {1, 1, 1, 0.15}), element)});
+                                   context.resolve(Color(NSColor::separatorColor()), element)});
 }
 
 void ProgressNode::draw(Element& element, DrawContext& context) const {

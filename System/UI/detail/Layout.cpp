@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 #include "System/AppKit/NSImage.h"
 #include "System/UI/GeometryReader.h"
@@ -224,42 +225,60 @@ std::vector<CGSize> StackNode::distribute(const std::vector<Element*>& children,
 
 namespace {
 
-bool containsGuide(const Element& element, const HorizontalGuide& guide) {
-    if (auto* node = dynamic_cast<const AlignmentGuideNode*>(element.node.get()); node && node->guide == guide) return true;
+// Where a frame lies along the axis a guide measures: x for horizontal guides, y for vertical.
+template <class Guide>
+CGFloat guideOrigin(const CGRect& frame) {
+    if constexpr (std::is_same_v<Guide, HorizontalGuide>) return frame.origin.x;
+    else return frame.origin.y;
+}
+
+template <class Guide>
+bool containsGuide(const Element& element, const Guide& guide) {
+    if (auto* node = dynamic_cast<const AlignmentGuideNodeOf<Guide>*>(element.node.get()); node && node->guide == guide) {
+        return true;
+    }
     return std::any_of(element.children.begin(), element.children.end(),
                        [&](const auto& child) { return containsGuide(*child, guide); });
 }
 
-}  // namespace
+template <class Guide>
+std::optional<CGFloat> explicitGuideOf(const Element& element, const Guide& guide);
 
-std::optional<CGFloat> explicitGuide(const Element& element, const HorizontalGuide& guide) {
-    if (auto* node = dynamic_cast<const AlignmentGuideNode*>(element.node.get()); node && node->guide == guide) {
-        const Element* content = element.content();
+// A guide's explicit value inside `element`, found below its content.
+template <class Guide>
+std::optional<CGFloat> innerGuide(const Element& element, const Guide& guide) {
+    const Element* content = element.content();
+    if (!content) return std::nullopt;
+    auto value = explicitGuideOf(*content, guide);
+    if (value) *value += guideOrigin<Guide>(content->frame) - guideOrigin<Guide>(element.frame);
+    return value;
+}
+
+template <class Guide>
+std::optional<CGFloat> explicitGuideOf(const Element& element, const Guide& guide) {
+    if (auto* node = dynamic_cast<const AlignmentGuideNodeOf<Guide>*>(element.node.get()); node && node->guide == guide) {
+        if (!node->computeValue) return guide.defaultValue(element.frame.size);
+        // The closure may read any guide of the view, either way.
         ViewDimensions dimensions{element.frame.size.width, element.frame.size.height,
-                                  [content, &element](const HorizontalGuide& inner) -> std::optional<CGFloat> {
-                                      if (!content) return std::nullopt;
-                                      auto value = explicitGuide(*content, inner);
-                                      if (value) *value += content->frame.origin.x - element.frame.origin.x;
-                                      return value;
-                                  }};
-        return node->computeValue ? node->computeValue(dimensions) : guide.defaultValue(element.frame.size);
+                                  [&element](const HorizontalGuide& inner) { return innerGuide(element, inner); },
+                                  [&element](const VerticalGuide& inner) { return innerGuide(element, inner); }};
+        return node->computeValue(dimensions);
     }
     for (const auto& child : element.children) {
-        if (auto value = explicitGuide(*child, guide)) return *value + child->frame.origin.x - element.frame.origin.x;
+        if (auto value = explicitGuideOf(*child, guide)) return *value + guideOrigin<Guide>(child->frame) - guideOrigin<Guide>(element.frame);
     }
     return std::nullopt;
 }
 
-// Where each child's guide lies from its leading edge, when a child gives an explicit value
-// (placing it once to read its inner layout); none when every child takes the default, so
-// the plain alignment holds.
-std::optional<std::vector<CGFloat>> StackNode::guideValues(const std::vector<Element*>& children,
-                                                           const std::vector<CGSize>& sizes, ProposedViewSize proposal,
-                                                           LayoutContext& context) const {
-    if (axis != Axis::vertical) return std::nullopt;
-    const HorizontalGuide guide = customHorizontal ? HorizontalGuide(*customHorizontal) : HorizontalGuide(horizontal);
-    if (!customHorizontal && std::none_of(children.begin(), children.end(),
-                                          [&](const Element* child) { return containsGuide(*child, guide); })) {
+// Where each child's guide lies from its leading (or top) edge, when a child gives an explicit
+// value (placing it once to read its inner layout); none when every child takes the default,
+// so the plain alignment holds. `proposalFor` is what a child of a size is placed with.
+template <class Guide, class ProposalFor>
+std::optional<std::vector<CGFloat>> lineUp(const std::vector<Element*>& children, const std::vector<CGSize>& sizes,
+                                           const Guide& guide, bool ownGuide, Axis axis, ProposalFor proposalFor,
+                                           LayoutContext& context) {
+    if (!ownGuide &&
+        std::none_of(children.begin(), children.end(), [&](const Element* child) { return containsGuide(*child, guide); })) {
         return std::nullopt;
     }
     AxisScope scope(context, axis);
@@ -267,10 +286,33 @@ std::optional<std::vector<CGFloat>> StackNode::guideValues(const std::vector<Ele
     for (std::size_t i = 0; i < children.size(); ++i) {
         values[i] = guide.defaultValue(sizes[i]);
         if (!containsGuide(*children[i], guide)) continue;
-        place(*children[i], CGRect{{}, sizes[i]}, ProposedViewSize{proposal.width, sizes[i].height}, context);
-        if (auto value = explicitGuide(*children[i], guide)) values[i] = *value;
+        place(*children[i], CGRect{{}, sizes[i]}, proposalFor(sizes[i]), context);
+        if (auto value = explicitGuideOf(*children[i], guide)) values[i] = *value;
     }
     return values;
+}
+
+}  // namespace
+
+std::optional<CGFloat> explicitGuide(const Element& element, const HorizontalGuide& guide) {
+    return explicitGuideOf(element, guide);
+}
+
+std::optional<CGFloat> explicitGuide(const Element& element, const VerticalGuide& guide) {
+    return explicitGuideOf(element, guide);
+}
+
+std::optional<std::vector<CGFloat>> StackNode::guideValues(const std::vector<Element*>& children,
+                                                           const std::vector<CGSize>& sizes, ProposedViewSize proposal,
+                                                           LayoutContext& context) const {
+    if (axis == Axis::vertical) {
+        const HorizontalGuide guide = customHorizontal ? HorizontalGuide(*customHorizontal) : HorizontalGuide(horizontal);
+        return lineUp(children, sizes, guide, customHorizontal != nullptr, axis,
+                      [&](CGSize size) { return ProposedViewSize{proposal.width, size.height}; }, context);
+    }
+    const VerticalGuide guide = customVertical ? VerticalGuide(*customVertical) : VerticalGuide(vertical);
+    return lineUp(children, sizes, guide, customVertical != nullptr, axis,
+                  [&](CGSize size) { return ProposedViewSize{size.width, proposal.height}; }, context);
 }
 
 CGSize StackNode::sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const {
@@ -289,7 +331,7 @@ CGSize StackNode::sizeThatFits(Element& element, ProposedViewSize proposal, Layo
         CGFloat before = 0, after = 0;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             before = std::max(before, (*guides)[i]);
-            after = std::max(after, sizes[i].width - (*guides)[i]);
+            after = std::max(after, across(sizes[i], axis) - (*guides)[i]);
         }
         breadth = before + after;
     }
@@ -305,7 +347,8 @@ void StackNode::placeChildren(Element& element, ProposedViewSize proposal, Layou
     const CGFloat gap = spacing.value_or(View::defaultSpacing);
     const CGRect frame = element.frame;
     const auto guides = guideValues(children, sizes, proposal, context);
-    CGFloat line = frame.origin.x;
+    // The line the children's guides meet on, across the axis.
+    CGFloat line = axis == Axis::vertical ? frame.origin.x : frame.origin.y;
     if (guides) line += *std::max_element(guides->begin(), guides->end());
     AxisScope scope(context, axis);
     CGFloat position = axis == Axis::vertical ? frame.origin.y : frame.origin.x;
@@ -320,7 +363,7 @@ void StackNode::placeChildren(Element& element, ProposedViewSize proposal, Layou
         } else {
             rect.origin.x = position;
             Alignment alignment{HorizontalAlignment::leading, vertical};
-            rect.origin.y = alignment.place(size, frame).y;
+            rect.origin.y = guides ? line - (*guides)[i] : alignment.place(size, frame).y;
             place(*children[i], rect, ProposedViewSize{size.width, crossing}, context);
         }
         position += along(size, axis) + gap;

@@ -130,6 +130,7 @@ public:
     HorizontalAlignment horizontal = HorizontalAlignment::center;  // of a vertical stack
     VerticalAlignment vertical = VerticalAlignment::center;        // of a horizontal stack
     const HorizontalAlignmentID* customHorizontal = nullptr;       // a vertical stack's own guide
+    const VerticalAlignmentID* customVertical = nullptr;           // a horizontal stack's own guide
     std::optional<CGFloat> spacing;
     std::vector<View> views;
 
@@ -289,18 +290,25 @@ public:
     ProposedViewSize childProposal(ProposedViewSize proposal) const;
 };
 
-// alignmentGuide(_:computeValue:): an explicit value of one guide, read by stacks.
-class AlignmentGuideNode : public ModifierNode {
+// alignmentGuide(_:computeValue:): an explicit value of one guide, read by stacks: a
+// horizontal guide by vertical stacks, a vertical one by horizontal stacks.
+template <class Guide>
+class AlignmentGuideNodeOf : public ModifierNode {
 public:
-    HorizontalGuide guide{HorizontalAlignment::center};
+    explicit AlignmentGuideNodeOf(Guide guide) : guide(guide) {}
+
+    Guide guide;
     std::function<CGFloat(const ViewDimensions&)> computeValue;
 
-    const void* typeKey() const override { return typeKeyOf<AlignmentGuideNode>(); }
+    const void* typeKey() const override { return typeKeyOf<AlignmentGuideNodeOf<Guide>>(); }
 };
+using AlignmentGuideNode = AlignmentGuideNodeOf<HorizontalGuide>;
+using VerticalAlignmentGuideNode = AlignmentGuideNodeOf<VerticalGuide>;
 
 // The explicit value of `guide` in a laid-out element's own coordinates: its own
 // alignmentGuide, else the first one found below it, moved by where that child stands.
 std::optional<CGFloat> explicitGuide(const Element& element, const HorizontalGuide& guide);
+std::optional<CGFloat> explicitGuide(const Element& element, const VerticalGuide& guide);
 
 class LayoutPriorityNode : public ModifierNode {
 public:

@@ -26,6 +26,7 @@ namespace sys {
 
 class Color;
 class Shape;
+struct ListStyle;
 class Text;
 struct EnvironmentValues;
 
@@ -162,6 +163,8 @@ public:
     View controlSize(ControlSize size) const;
     View buttonStyle(ButtonStyle style) const;
     View progressViewStyle(ProgressViewStyle style) const;
+    // The style of the lists below (List.h); the closest one set wins.
+    View listStyle(const ListStyle& style) const;
     View environment(std::function<void(EnvironmentValues&)> change) const;
     template <class Key>
     View environment(typename Key::Value value) const;

@@ -200,6 +200,36 @@ TEST_F(ViewModifiersTest, DecorationsDrawWhatTheySay) {
     }
 }
 
+// Lists inside the receiver, however deep, stripe every other row; a closer style wins.
+TEST_F(ViewModifiersTest, AlternatingListBackgroundsReachTheListsInside) {
+    const RGBA stripe = Color(NSColor::alternatingContentBackgroundColors()[1]).resolve(ColorScheme::light);
+    const auto rows = [](int count) { return ForEach(0, count, [](int) { return Color::clear(); }); };
+    const struct {
+        const char* label;
+        std::function<View()> tree;
+        std::vector<CGFloat> stripeTops;
+    } cases[] = {
+        {"a list of five, inset: rows 1 and 3",
+         [&] { return corvale::alternatesListBackground(VStack({List({rows(5)}).frame(std::nullopt, 200)})); },
+         {100 + 8 + 24, 100 + 8 + 72}},
+        {"a plain list closer in keeps its plain rows",
+         [&] { return corvale::alternatesListBackground(List({rows(5)}).listStyle(ListStyle::plain()).frame(std::nullopt, 200)); },
+         {}},
+        {"without the modifier: no stripes", [&] { return List({rows(5)}).frame(std::nullopt, 200); }, {}},
+    };
+    for (const auto& c : cases) {
+        Laid laid(c.tree(), {200, 400});
+        std::vector<CGFloat> tops;
+        for (const auto& fill : itemsOf<display::FillShape>(laid.graph().displayList())) {
+            if (fill.color == stripe) {
+                tops.push_back(fill.rect.origin.y);
+                EXPECT_EQ(fill.rect, rect(10, fill.rect.origin.y, 180, 24)) << c.label << ": inside the inset margins";
+            }
+        }
+        EXPECT_EQ(tops, c.stripeTops) << c.label;
+    }
+}
+
 TEST_F(ViewModifiersTest, EdgeBordersAreBarsInsideTheRectangle) {
     const CGRect box = rect(10, 20, 100, 50);
     const struct {

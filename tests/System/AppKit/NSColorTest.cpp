@@ -54,6 +54,9 @@ TEST_F(NSColorTest, namedSystemColoursFollowTheAppearance) {
         {"controlBackgroundColor", NSColor::controlBackgroundColor(), 0xFFFFFF, 1, 0x1E1E1E, 1},
         {"windowBackgroundColor", NSColor::windowBackgroundColor(), 0xECECEC, 1, 0x323232, 1},
         {"labelColor", NSColor::labelColor(), 0x000000, 0.85, 0xFFFFFF, 0.85},
+        {"separatorColor", NSColor::separatorColor(), 0x000000, 0.1, 0xFFFFFF, 0.15},
+        {"the first alternating row", NSColor::alternatingContentBackgroundColors()[0], 0xFFFFFF, 1, 0x1E1E1E, 1},
+        {"the second alternating row", NSColor::alternatingContentBackgroundColors()[1], 0xF4F5F5, 1, 0xFFFFFF, 0.05},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.color->type(), NSColor::Type::catalog) << c.label;

@@ -226,6 +226,73 @@ TEST_F(LayoutTest, StacksLineChildrenUpOnAlignmentGuides) {
     });
 }
 
+// A vertical alignment of the test's own; its default is the view's middle.
+const VerticalAlignmentID fieldTop{[](CGSize size) { return size.height / 2; }};
+
+// A column: a label of some height above a field that gives the field-top guide at its top;
+// the column gives its top guide where that lies.
+View labelledColumn(CGFloat labelHeight, const std::string& name) {
+    auto field = alignmentGuide(tag(Color::red().frame(20, 10), name), fieldTop,
+                                [](const ViewDimensions& d) { return d[VerticalAlignment::top]; });
+    return alignmentGuide(VStack(HorizontalAlignment::center, 0, {Color::blue().frame(20, labelHeight), field}),
+                          VerticalAlignment::top, [](const ViewDimensions& d) { return d[fieldTop]; });
+}
+
+TEST_F(LayoutTest, HorizontalStacksLineChildrenUpOnVerticalGuides) {
+    check({
+        {"an explicit top guide moves its child; the stack spans both sides of the line",
+         [] {
+             return tag(HStack(VerticalAlignment::top, 8,
+                               {tag(alignmentGuide(Color::red().frame(10, 20), VerticalAlignment::top,
+                                                   [](const ViewDimensions&) { return 5.0; }),
+                                    "a"),
+                                tag(Color::blue().frame(10, 30), "b")}),
+                        "s");
+         },
+         {28, 35}, {{"s", rect(0, 0, 28, 35)}, {"a", rect(0, 0, 10, 20)}, {"b", rect(18, 5, 10, 30)}}},
+        {"a stack on a guide of its own: explicit values, else the guide's default",
+         [] {
+             return tag(HStack(VerticalGuide(fieldTop), 8,
+                               {tag(alignmentGuide(Color::red().frame(10, 20), fieldTop,
+                                                   [](const ViewDimensions& d) { return d.height; }),
+                                    "a"),
+                                tag(Color::blue().frame(10, 10), "b")}),
+                        "s");
+         },
+         {28, 25}, {{"s", rect(0, 0, 28, 25)}, {"a", rect(0, 0, 10, 20)}, {"b", rect(18, 15, 10, 10)}}},
+        {"a guide inside a column reaches the column's own guide: fields line up, labels stand out",
+         [] { return HStack(VerticalAlignment::top, 0, {labelledColumn(10, "f1"), labelledColumn(30, "f2")}); }, {40, 40},
+         {{"f1", rect(0, 30, 20, 10)}, {"f2", rect(20, 30, 20, 10)}}},
+        {"the guide's closure reads the view's size",
+         [] {
+             return HStack(VerticalAlignment::bottom, 0,
+                           {tag(alignmentGuide(Color::red().frame(10, 20), VerticalAlignment::bottom,
+                                               [](const ViewDimensions& d) { return d.height / 2; }),
+                                "a"),
+                            tag(Color::blue().frame(10, 20), "b")});
+         },
+         {20, 30}, {{"a", rect(0, 10, 10, 20)}, {"b", rect(10, 0, 10, 20)}}},
+        {"a horizontal guide means nothing to a horizontal stack",
+         [] {
+             return HStack(VerticalAlignment::top, 0,
+                           {tag(alignmentGuide(Color::red().frame(10, 20), HorizontalAlignment::leading,
+                                               [](const ViewDimensions&) { return 5.0; }),
+                                "a"),
+                            tag(Color::blue().frame(10, 10), "b")});
+         },
+         {20, 20}, {{"a", rect(0, 0, 10, 20)}, {"b", rect(10, 0, 10, 10)}}},
+        {"nor a vertical guide to a vertical stack",
+         [] {
+             return VStack(HorizontalAlignment::leading, 0,
+                           {tag(alignmentGuide(Color::red().frame(20, 10), VerticalAlignment::top,
+                                               [](const ViewDimensions&) { return 5.0; }),
+                                "a"),
+                            tag(Color::blue().frame(10, 10), "b")});
+         },
+         {20, 20}, {{"a", rect(0, 0, 20, 10)}, {"b", rect(0, 10, 10, 10)}}},
+    });
+}
+
 TEST_F(LayoutTest, ContainersOfTheirOwn) {
     check({
         {"z-stack: the union of its children, aligned",

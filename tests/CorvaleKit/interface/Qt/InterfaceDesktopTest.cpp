@@ -12,6 +12,7 @@
 #include "CorvaleKit/interface/KeyEventHandlingView.h"
 #include "CorvaleKit/interface/LayoutModifiers.h"
 #include "CorvaleKit/interface/TorvaneAppsWin.h"
+#include "CorvaleKit/interface/ViewExt.h"
 #include "CorvaleKit/interface/Wrap.h"
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSImage.h"
@@ -191,6 +192,50 @@ TEST_F(InterfaceDesktopTest, ThePromotionWindowDrawsItsCards) {
     // The icon is drawn at the card's top leading corner, inside its padding.
     QColor icon = shown(static_cast<int>(card->origin.x + 10 + 32), static_cast<int>(card->origin.y + 10 + 32));
     EXPECT_GT(icon.hsvSaturation(), 90) << "the product's icon";
+}
+
+// A list in a window under alternatesListBackground: row 1 on the alternate colour, row 0 on
+// the list's own background, in both schemes.
+TEST_F(InterfaceDesktopTest, AlternatingListRowsArePaintedInBothSchemes) {
+    std::vector<std::string> names{"Photos", "Documents", "Downloads", "Music", "Pictures"};
+    View list = corvale::alternatesListBackground(VStack(
+        {Text("Folders").font(Font::headline()),
+         List(names, [](const std::string& name) { return name; },
+              [](const std::string& name) { return Text(name).accessibilityIdentifier(name); })}));
+    const struct {
+        const char* appearance;
+        ColorScheme scheme;
+        QColor row0, row1;
+    } cases[] = {
+        {"light", ColorScheme::light, QColor(0xFF, 0xFF, 0xFF), QColor(0xF4, 0xF5, 0xF5)},
+        // White at 5 % over the dark content background (#1E1E1E).
+        {"dark", ColorScheme::dark, QColor(0x1E, 0x1E, 0x1E), QColor(0x29, 0x29, 0x29)},
+    };
+    for (const auto& c : cases) {
+        Shown shown = show(list.padding().preferredColorScheme(c.scheme), {300, 220});
+        ASSERT_TRUE(waitFor([&] { return !shown.view->hasPendingPass() && shown.view->colorScheme() == c.scheme; }));
+        auto image = shown.view->bitmapImage(1);
+        ASSERT_TRUE(image);
+        auto png = image->pngData();
+        ASSERT_TRUE(png);
+        QImage drawn = QImage::fromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
+        drawn.save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/alternating-list-" + c.appearance + ".png"));
+        // Right of the names, in the middle of each row's height.
+        auto probe = [&](const std::string& name) {
+            auto frame = shown.view->graph().frame(name);
+            EXPECT_TRUE(frame) << name;
+            if (!frame) return QColor();
+            return QColor::fromRgba(drawn.pixel(250, static_cast<int>(frame->origin.y + frame->size.height / 2)));
+        };
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        QColor row0 = probe("Photos"), row1 = probe("Documents"), row2 = probe("Downloads");
+        EXPECT_TRUE(near(row0, c.row0)) << c.appearance << ": row 0 is " << row0.name().toStdString();
+        EXPECT_TRUE(near(row1, c.row1)) << c.appearance << ": row 1 is " << row1.name().toStdString();
+        EXPECT_TRUE(near(row2, c.row0)) << c.appearance << ": row 2 is " << row2.name().toStdString();
+        shown.window->close();
+    }
 }
 
 }  // namespace
