@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +37,19 @@ corvale::test::XvfbServer server;
 xcb_connection_t* connection = nullptr;
 xcb_window_t root = 0;
 
-struct Totals {
-    double seconds = 0;
-    double peakKiB = 0;
-    int runs = 0;
+// Every run of each program: its time to the awaited window, its peak memory and the processor
+// time it had used when stopped (which a loaded machine disturbs less than the wall clock).
+struct Runs {
+    std::vector<double> seconds, peakKiB, cpuSeconds;
 };
-std::map<std::string, Totals> totals;
+std::map<std::string, Runs> runs;
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 bool connect() {
     if (connection) return true;
@@ -129,80 +137,89 @@ bool waitForFirstFrame(std::chrono::seconds bound) {
 
 using Wait = bool (*)(std::chrono::seconds);
 
-void runProgram(benchmark::State& state, std::vector<std::string> arguments, const std::string& name, Wait ready) {
+struct Program {
+    std::vector<std::string> arguments;
+    std::string name;
+    Wait ready;
+};
+
+// Runs the program once in a fresh home and records it; false with the reason in `problem`.
+bool runOnce(const Program& program, std::string& problem) {
+    // A fresh home each run: no autosaved frame, no running instance to hand over to.
+    char folder[] = "/tmp/corvale-bench-frame-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        problem = "no temporary folder";
+        return false;
+    }
+    const std::string home = folder;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool ours = false;
+        for (const char* key : {"DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "HOME=",
+                                "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "CORVALE_PLATFORM="})
+            ours = ours || !entry.rfind(key, 0);
+        if (!ours) env.push_back(entry);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("XDG_RUNTIME_DIR=" + home);
+    env.push_back("DISPLAY=" + server.display());
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/corvale-no-bus");
+    // Nothing it does may open a browser.
+    env.push_back("CORVALE_PLATFORM=recording");
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = program.arguments;
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    auto start = Clock::now();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        problem = "cannot start " + program.arguments.front();
+        return false;
+    }
+    bool shown = program.ready(std::chrono::seconds(30));
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    if (!shown) {
+        problem = "no window came";
+        return false;
+    }
+    auto& record = runs[program.name];
+    record.seconds.push_back(seconds);
+    record.peakKiB.push_back(static_cast<double>(usage.ru_maxrss));
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    record.cpuSeconds.push_back(cpu(usage.ru_utime) + cpu(usage.ru_stime));
+    return true;
+}
+
+// Each iteration runs every program once, one after the other, so a pair meets the same
+// machine and server state however the load on the machine changes; the iteration's time is
+// the first program's.
+void runInTurn(benchmark::State& state, const std::vector<Program>& programs) {
     if (!connect()) {
         state.SkipWithError("Xvfb could not be started");
         return;
     }
     for (auto _ : state) {
-        // A fresh home each run: no autosaved frame, no running instance to hand over to.
-        char folder[] = "/tmp/corvale-bench-frame-XXXXXX";
-        if (!::mkdtemp(folder)) {
-            state.SkipWithError("no temporary folder");
-            return;
+        for (const auto& program : programs) {
+            std::string problem;
+            if (!runOnce(program, problem)) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
         }
-        const std::string home = folder;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            bool ours = false;
-            for (const char* key : {"DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "HOME=",
-                                    "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "CORVALE_PLATFORM="})
-                ours = ours || !entry.rfind(key, 0);
-            if (!ours) env.push_back(entry);
-        }
-        env.push_back("HOME=" + home);
-        env.push_back("XDG_RUNTIME_DIR=" + home);
-        env.push_back("DISPLAY=" + server.display());
-        env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/corvale-no-bus");
-        // Nothing it does may open a browser.
-        env.push_back("CORVALE_PLATFORM=recording");
-        std::vector<char*> envp;
-        for (auto& entry : env) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        auto start = Clock::now();
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            state.SkipWithError("cannot start the program");
-            return;
-        }
-        bool shown = ready(std::chrono::seconds(30));
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-        if (!shown) {
-            state.SkipWithError("no window came");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        auto& total = totals[name];
-        total.seconds += seconds;
-        total.peakKiB += static_cast<double>(usage.ru_maxrss);
-        ++total.runs;
-        state.counters["peak_KiB"] = static_cast<double>(usage.ru_maxrss);
+        state.SetIterationTime(runs[programs.front().name].seconds.back());
     }
 }
-
-void BM_FirstWindow_NSWindow(benchmark::State& state) { runProgram(state, {CORVALE_EMPTY_NSWINDOW}, "nswindow", waitForMap); }
-void BM_FirstWindow_BareQt(benchmark::State& state) { runProgram(state, {CORVALE_EMPTY_QTWINDOW}, "qt", waitForMap); }
-void BM_FirstFrame_Lumeno(benchmark::State& state) { runProgram(state, {LUMENO_EXECUTABLE}, "lumeno", waitForFirstFrame); }
-void BM_FirstFrame_BareQt(benchmark::State& state) {
-    runProgram(state, {CORVALE_EMPTY_QTWINDOW, "900", "800"}, "qt-900", waitForFirstFrame);
-}
-
-// Alternating, so both of a pair meet the same machine and server state.
-BENCHMARK(BM_FirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FirstWindow_NSWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FirstWindow_NSWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // CORVALE_BENCH_LUMENO_BEFORE names another build's Lumeno executable (its bundle beside it):
 // it runs in turn with this one, so a change is measured before and after on the same machine
@@ -212,36 +229,39 @@ const char* formerLumeno() {
     return path && *path ? path : nullptr;
 }
 
-void registerFirstFrames() {
-    for (int round = 0; round < 2; ++round) {
-        benchmark::RegisterBenchmark("BM_FirstFrame_BareQt", BM_FirstFrame_BareQt)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-        benchmark::RegisterBenchmark("BM_FirstFrame_Lumeno", BM_FirstFrame_Lumeno)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-        if (const char* former = formerLumeno())
-            benchmark::RegisterBenchmark("BM_FirstFrame_LumenoBefore", [former](benchmark::State& state) {
-                runProgram(state, {former}, "lumeno-before", waitForFirstFrame);
-            })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-    }
+void registerBenchmarks() {
+    benchmark::RegisterBenchmark("BM_FirstWindow_NSWindowAndBareQt", [](benchmark::State& state) {
+        runInTurn(state, {{{CORVALE_EMPTY_NSWINDOW}, "nswindow", waitForMap}, {{CORVALE_EMPTY_QTWINDOW}, "qt", waitForMap}});
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("BM_FirstFrame_LumenoAndBareQt", [](benchmark::State& state) {
+        std::vector<Program> programs{{{LUMENO_EXECUTABLE}, "lumeno", waitForFirstFrame},
+                                      {{CORVALE_EMPTY_QTWINDOW, "900", "800"}, "qt-900", waitForFirstFrame}};
+        if (const char* former = formerLumeno()) programs.push_back({{former}, "lumeno-before", waitForFirstFrame});
+        runInTurn(state, programs);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
-// "label: A 12.3 ms, B 10.0 ms, ratio 1.23 (goal <= G)" and the same for peak memory.
+// "label: A 12.3 ms, B 10.0 ms, ratio 1.23 (goal <= G)", medians over the runs, and the same
+// for processor time and peak memory.
 void report(const char* what, const char* a, const char* b, const std::string& keyA, const std::string& keyB, double timeGoal,
             double memoryGoal) {
-    auto& x = totals[keyA];
-    auto& y = totals[keyB];
-    if (!x.runs || !y.runs) return;
-    double xTime = x.seconds / x.runs, yTime = y.seconds / y.runs;
-    double xPeak = x.peakKiB / x.runs, yPeak = y.peakKiB / y.runs;
+    auto& x = runs[keyA];
+    auto& y = runs[keyB];
+    if (x.seconds.empty() || y.seconds.empty()) return;
+    const double xTime = median(x.seconds), yTime = median(y.seconds);
+    const double xCpu = median(x.cpuSeconds), yCpu = median(y.cpuSeconds);
+    const double xPeak = median(x.peakKiB), yPeak = median(y.peakKiB);
     std::printf("%s: %s %.1f ms, %s %.1f ms, ratio %.2f (goal <= %.2f)\n", what, a, xTime * 1000, b, yTime * 1000, xTime / yTime,
                 timeGoal);
-    std::printf("peak memory: %s %.0f KiB, %s %.0f KiB, ratio %.2f (goal <= %.2f)\n", a, xPeak, b, yPeak, xPeak / yPeak, memoryGoal);
+    std::printf("  processor time: %s %.1f ms, %s %.1f ms, ratio %.2f\n", a, xCpu * 1000, b, yCpu * 1000, xCpu / yCpu);
+    std::printf("  peak memory: %s %.0f KiB, %s %.0f KiB, ratio %.2f (goal <= %.2f)\n", a, xPeak, b, yPeak, xPeak / yPeak,
+                memoryGoal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerFirstFrames();
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
