@@ -397,9 +397,10 @@ public:
     std::function<void()> action;
 
     const void* typeKey() const override { return typeKeyOf<TapNode>(); }
+// A gesture has no surface of its own: the pointer lands on what its content draws, within
+// the content shape where there is one (a row's spacer is no target until contentShape()).
     bool acceptsPress(const Element& element) const override;
     void performPress(Element& element, int clickCount) const override;
-    bool isHitSurface() const override { return static_cast<bool>(action); }
 };
 
 class HoverNode : public ModifierNode {
