@@ -36,13 +36,9 @@ using namespace sys;
 
 constexpr auto windowStyle = NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::resizable;
 
-struct Shown {
-    std::shared_ptr<NSWindow> window;
-    std::shared_ptr<NSHostingView> view;
-    QtHostingWidget* widget = nullptr;
-};
+using Shown = corvale::test::ShownView;
 
-class InterfaceDesktopTest : public corvale::test::HostingFixture {
+class InterfaceDesktopTest : public corvale::test::HostingWindowFixture {
 protected:
     void SetUp() override {
         corvale::test::HostingFixture::SetUp();
@@ -50,20 +46,7 @@ protected:
         corvale::KViewModel::shared().isTextFieldFocused.set(false);
     }
 
-    Shown show(View root, NSSize content = {400, 300}) {
-        Shown shown;
-        shown.window = NSWindow::make(NSRect{{0, 0}, content}, windowStyle);
-        shown.view = std::make_shared<NSHostingView>(std::move(root));
-        shown.window->setContentView(shown.view);
-        shown.window->makeKeyAndOrderFront();
-        auto* peer = dynamic_cast<QtViewPeer*>(shown.view->peer());
-        shown.widget = peer ? dynamic_cast<QtHostingWidget*>(peer->widget()) : nullptr;
-        EXPECT_TRUE(shown.widget);
-        if (shown.widget) {
-            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0 && !shown.view->hasPendingPass(); }));
-        }
-        return shown;
-    }
+    Shown show(View root, NSSize content = {400, 300}) { return showHosted(std::move(root), content, windowStyle); }
     static std::vector<QLineEdit*> lineEdits(Shown& shown) {
         std::vector<QLineEdit*> edits;
         for (const auto& sub : shown.view->subviews()) {

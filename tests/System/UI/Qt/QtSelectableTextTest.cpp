@@ -23,27 +23,12 @@ namespace {
 
 using namespace sys;
 
-struct Shown {
-    std::shared_ptr<NSWindow> window;
-    std::shared_ptr<NSHostingView> view;
-    QtHostingWidget* widget = nullptr;
-};
+using Shown = corvale::test::ShownView;
 
-class QtSelectableTextTest : public corvale::test::HostingFixture {
+class QtSelectableTextTest : public corvale::test::HostingWindowFixture {
 protected:
     Shown show(View root, NSSize content = {400, 200}) {
-        Shown shown;
-        shown.window = NSWindow::make(NSRect{{0, 0}, content}, NSWindowStyleMask::titled | NSWindowStyleMask::closable);
-        shown.view = std::make_shared<NSHostingView>(std::move(root));
-        shown.window->setContentView(shown.view);
-        shown.window->makeKeyAndOrderFront();
-        auto* peer = dynamic_cast<QtViewPeer*>(shown.view->peer());
-        shown.widget = peer ? dynamic_cast<QtHostingWidget*>(peer->widget()) : nullptr;
-        EXPECT_TRUE(shown.widget);
-        if (shown.widget) {
-            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0 && !shown.view->hasPendingPass(); }));
-        }
-        return shown;
+        return showHosted(std::move(root), content, NSWindowStyleMask::titled | NSWindowStyleMask::closable);
     }
     static QtSelectableText* leaf(Shown& shown) {
         QtSelectableText* found = nullptr;
