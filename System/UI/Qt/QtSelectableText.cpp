@@ -24,6 +24,9 @@ bool sameLayout(const display::Text& a, const display::Text& b) {
 QtSelectableText::QtSelectableText(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
+    // Moves without a button are passed on, so hover under the text still reaches the tree;
+    // Qt drops them at a widget that does not track the pointer.
+    setMouseTracking(true);
 }
 
 void QtSelectableText::setContent(const display::Text& content) {
@@ -132,7 +135,7 @@ void QtSelectableText::mousePressEvent(QMouseEvent* event) {
 }
 
 void QtSelectableText::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return event->ignore();
+    if (!(event->buttons() & Qt::LeftButton)) return event->ignore();  // on to the hosting widget
     const int position = positionAt(event->position());
     if (wordDrag_ && lines_) {
         auto word = lines_->wordAt(position);

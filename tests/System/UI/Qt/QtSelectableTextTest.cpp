@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 #include <string>
 
@@ -131,6 +133,31 @@ TEST_F(QtSelectableTextTest, ASelectableTextIsALeafInItsFrameThatSelectsAndCopie
     QApplication::clipboard()->clear();
     copy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "Selectable words for copying");
+}
+
+struct Hovered {
+    std::shared_ptr<bool> hovering;
+    View body() const {
+        auto flag = hovering;
+        return Text("Point at me")
+            .accessibilityIdentifier("t")
+            .textSelection(TextSelectability::enabled)
+            .help("A tip")
+            .onHover([flag](bool inside) { *flag = inside; });
+    }
+};
+
+TEST_F(QtSelectableTextTest, ThePointerOverASelectableTextStillReachesTheTreeForHoverAndHelp) {
+    auto hovering = std::make_shared<bool>(false);
+    auto shown = show(Hovered{hovering});
+    QtSelectableText* text = leaf(shown);
+    ASSERT_TRUE(text);
+    const QPointF at = onFirstLine(shown, text, 5);
+    mouse(text, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(*hovering);
+    QHelpEvent help(QEvent::ToolTip, at.toPoint(), text->mapToGlobal(at.toPoint()));
+    QApplication::sendEvent(text, &help);
+    EXPECT_EQ(QToolTip::text(), "A tip");
 }
 
 TEST_F(QtSelectableTextTest, ASelectableTextLooksExactlyLikeAPlainOneUntilSomethingIsSelected) {
