@@ -6,6 +6,7 @@
 #include "System/UI/Button.h"
 #include "System/UI/Stacks.h"
 #include "System/UI/Text.h"
+#include "System/UI/TextSelectability.h"
 
 namespace corvale {
 
@@ -28,7 +29,9 @@ sys::View tooltipOnClick(const sys::View& view, std::optional<sys::Edge::Value> 
 }
 
 sys::View tooltipTextPanel(const std::string& text, sys::CGFloat maxWidth, sys::CGFloat lineSpacing, bool copyButton) {
-    std::vector<sys::View> rows{sys::View(sys::Text(text)).modifier(KViewSysLineSpFixedWidth{maxWidth, lineSpacing})
+    std::vector<sys::View> rows{sys::View(sys::Text(text))
+                                    .modifier(KViewSysLineSpFixedWidth{maxWidth, lineSpacing})
+                                    .textSelection(sys::TextSelectability::enabled)
                                     .accessibilityIdentifier("tooltipText")};
     if (copyButton) {
         rows.push_back(sys::HStack(sys::VerticalAlignment::center, std::nullopt,

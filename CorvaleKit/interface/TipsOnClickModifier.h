@@ -29,7 +29,7 @@ struct TipsOnClickModifier {
 sys::View tooltipOnClick(const sys::View& view, std::optional<sys::Edge::Value> edge, std::string tips,
                          std::function<sys::View(sys::Binding<bool>)> innerView);
 // The popover shows `text` exactly `maxWidth` wide, wrapped onto as many lines as it needs and
-// `lineSpacing` apart, with a Copy button (Return presses it) under it when `copyButton` is
+// `lineSpacing` apart, selectable, with a Copy button (Return presses it) under it when `copyButton` is
 // true; the help tag is the kit's "click to view details".
 sys::View tooltipOnClick(const sys::View& view, const std::string& text, sys::CGFloat maxWidth, sys::CGFloat lineSpacing,
                          bool copyButton);

@@ -75,7 +75,16 @@ void NSView::removeFromSuperview() {
         siblings.erase(found);
     }
     setWindowForViewTree(nullptr);
+    detachPeers();
     superview_ = nullptr;
+}
+
+void NSView::setPeer(std::unique_ptr<ViewPeer> peer) {
+    peer_ = std::move(peer);
+    if (!peer_) return;
+    peer_->setFrame(frame_);
+    if (hidden_) peer_->setHidden(true);
+    peerAttached();
 }
 
 bool NSView::isDescendantOf(const NSView* view) const {

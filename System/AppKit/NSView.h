@@ -53,6 +53,9 @@ public:
 
     NSResponder* nextResponder() const override;
     ViewPeer* peer() const { return peer_.get(); }
+    // For a desktop layer that shows a view outside any window (inside a popup of its own):
+    // gives the view its peer. The view drops it when it leaves its superview.
+    void setPeer(std::unique_ptr<ViewPeer> peer);
 
     // Window plumbing: the window sets itself on its frame view; the rest follow.
     void setWindowForViewTree(NSWindow* window);

@@ -13,6 +13,7 @@
 #include "System/UI/Color.h"
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/ViewRenderingBackend.h"
+#include "System/UI/detail/ModifierKeys.h"
 
 namespace sys {
 
@@ -46,7 +47,14 @@ EnvironmentValues NSHostingView::rootEnvironment() const {
     auto screen = window() ? window()->screen() : nullptr;
     if (!screen) screen = NSScreen::main();
     values.displayScale = screen ? screen->backingScaleFactor() : 1;
+    values.set<detail::DesktopLeavesKey>(shownByDesktop_);
     return values;
+}
+
+void NSHostingView::setShownByDesktop(bool shown) {
+    if (shownByDesktop_ == shown) return;
+    shownByDesktop_ = shown;
+    graphNeedsPass();
 }
 
 NSSize NSHostingView::fittingSize() {

@@ -55,6 +55,9 @@ public:
     // The colour scheme the root is shown in.
     ColorScheme colorScheme() const;
 
+    // For the desktop peer: it shows the view, so the tree may keep desktop leaves (selectable
+    // texts) beside the text fields. Off, as without a peer, texts are drawings alone.
+    void setShownByDesktop(bool shown);
     // For the desktop peer: whether this view still exists (its peer may outlive it briefly).
     std::weak_ptr<bool> lifetime() const { return alive_; }
     void setDisplayHandler(std::function<void()> handler) { display_ = std::move(handler); }
@@ -93,6 +96,7 @@ private:
     std::function<void()> display_;
     PopoverHandler popover_;
     std::optional<ColorScheme> preferredScheme_;
+    bool shownByDesktop_ = false;
     std::map<const NSView*, CGRect> visible_;
 };
 

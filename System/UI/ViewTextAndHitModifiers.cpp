@@ -1,8 +1,9 @@
-// The modifiers that set the line spacing and shrinking of texts, switch scrolling off and
-// widen a view's hit area.
+// The modifiers that set the line spacing, shrinking and selection of texts, switch scrolling
+// off and shape a view's hit area.
 
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/Shape.h"
+#include "System/UI/TextSelectability.h"
 #include "System/UI/View.h"
 #include "System/UI/detail/ContentShapeNode.h"
 #include "System/UI/detail/ModifierKeys.h"
@@ -11,6 +12,11 @@ namespace sys {
 
 View View::lineSpacing(CGFloat spacing) const {
     return environment([spacing](EnvironmentValues& e) { e.set<detail::LineSpacingKey>(spacing); });
+}
+
+View View::textSelection(TextSelectability selectability) const {
+    const bool enabled = selectability == TextSelectability::enabled;
+    return environment([enabled](EnvironmentValues& e) { e.set<detail::TextSelectionKey>(enabled); });
 }
 
 View View::minimumScaleFactor(CGFloat factor) const {

@@ -26,5 +26,6 @@
 #include "System/UI/StateObject.h"
 #include "System/UI/Text.h"
 #include "System/UI/TextField.h"
+#include "System/UI/TextSelectability.h"
 #include "System/UI/View.h"
 #include "System/UI/ViewGraph.h"

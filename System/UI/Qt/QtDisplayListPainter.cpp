@@ -25,16 +25,7 @@ QColor qtColor(const RGBA& c) {
                             static_cast<float>(std::clamp<CGFloat>(c.blue, 0, 1)), static_cast<float>(std::clamp<CGFloat>(c.alpha, 0, 1)));
 }
 
-// A rectangle with its edges on the device's pixels.
-QRectF snapped(const QPainter& painter, const CGRect& r) {
-    QRectF rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    const QTransform& t = painter.deviceTransform();
-    if (t.type() > QTransform::TxScale) return rect;
-    QRectF device = t.mapRect(rect);
-    QRectF rounded(QPointF(std::round(device.left()), std::round(device.top())),
-                   QPointF(std::round(device.right()), std::round(device.bottom())));
-    return t.inverted().mapRect(rounded);
-}
+QRectF snapped(const QPainter& painter, const CGRect& r) { return detail::snappedToPixels(painter, r); }
 
 // A rounded rectangle whose corners blend into its edges: each corner a cubic curve that
 // starts further along the edge than a circular arc would (the continuous corner).
@@ -205,37 +196,6 @@ CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
     return cached;
 }
 
-// Texts laid out by Qt, kept between frames: a frame mostly draws what the last one drew, and
-// shaping is the dearest part of drawing text. Bounded, and keyed by the application font too,
-// which an unnamed family stands for. Locked, as snapshots may paint off the main thread.
-struct TextKey {
-    std::string text;
-    Font::Resolved font;
-    double width;
-    std::optional<int> lineLimit;
-    double lineSpacing;
-    QString applicationFont;
-    bool operator<(const TextKey& other) const {
-        return std::tie(text, font.family, font.size, font.weight, font.design, font.italic, width, lineLimit, lineSpacing,
-                        applicationFont) < std::tie(other.text, other.font.family, other.font.size, other.font.weight,
-                                                    other.font.design, other.font.italic, other.width, other.lineLimit,
-                                                    other.lineSpacing, other.applicationFont);
-    }
-};
-
-detail::QtTextLines linesFor(const display::Text& text) {
-    constexpr std::size_t kept = 1024;
-    static std::mutex mutex;
-    static std::map<TextKey, detail::QtTextLines> laidOut;
-    TextKey key{text.text, text.font, text.rect.size.width + 0.5, text.lineLimit, text.lineSpacing, QApplication::font().key()};
-    std::lock_guard lock(mutex);
-    auto found = laidOut.find(key);
-    if (found != laidOut.end()) return found->second;
-    if (laidOut.size() >= kept) laidOut.clear();
-    return laidOut.emplace(key, detail::QtTextLines(text.text, text.font, key.width, text.lineLimit, text.lineSpacing))
-        .first->second;
-}
-
 }  // namespace
 
 QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
@@ -294,7 +254,7 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
         } else if (auto* text = std::get_if<display::Text>(&item)) {
             painter.save();
             painter.setPen(qtColor(text->color));
-            const detail::QtTextLines lines = linesFor(*text);
+            const detail::QtTextLines lines = detail::linesOf(*text);
             QRectF at = snapped(painter, text->rect);
             lines.draw(painter, at.x(), at.y(), text->rect.size.width, text->alignment);
             painter.restore();

@@ -8,6 +8,7 @@
 #include "System/UI/Qt/QtHostingWidget.h"
 #include "System/UI/Qt/QtPreviewWidget.h"
 #include "System/UI/Qt/QtRenderingBackend.h"
+#include "System/UI/Qt/QtSelectableText.h"
 #include "System/UI/ViewGraph.h"
 
 namespace sys {
@@ -26,6 +27,9 @@ void QtHosting::install() {
     std::call_once(once, [] {
         QtViewPeer::registerFactory("NSHostingView", [](NSView& view, QWidget* parent) -> QWidget* {
             return new QtHostingWidget(static_cast<NSHostingView&>(view), parent);
+        });
+        QtViewPeer::registerFactory("PlatformSelectableText", [](NSView&, QWidget* parent) -> QWidget* {
+            return new QtSelectableText(parent);
         });
         QtViewPeer::registerFactory("QLPreviewView", [](NSView& view, QWidget* parent) -> QWidget* {
             return new QtPreviewWidget(static_cast<QLPreviewView&>(view), parent);

@@ -18,7 +18,9 @@
 #include "System/AppKit/Qt/QtViewPeer.h"
 #include "System/UI/Color.h"
 #include "System/UI/NSHostingView.h"
+#include "System/UI/PlatformSelectableText.h"
 #include "System/UI/PlatformTextField.h"
+#include "System/UI/Qt/QtSelectableText.h"
 #include "System/UI/Qt/detail/QtText.h"
 
 namespace sys {
@@ -91,6 +93,7 @@ QtHostingWidget::QtHostingWidget(NSHostingView& view, QWidget* parent)
     frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { update(); });
     QPointer<QtHostingWidget> self(this);
+    view_.setShownByDesktop(true);
     view_.setDisplayHandler([self] {
         if (self) self->passEnded();
     });
@@ -130,6 +133,7 @@ QtHostingWidget::~QtHostingWidget() {
     if (!viewAlive_.expired()) {
         view_.setDisplayHandler(nullptr);
         view_.setPopoverHandler(nullptr);
+        view_.setShownByDesktop(false);
     }
     for (const auto& object : watched_) {
         if (object) object->removeEventFilter(this);
@@ -143,6 +147,8 @@ void QtHostingWidget::passEnded() {
 
 void QtHostingWidget::dressPlatformViews() {
     for (const auto& subview : view_.subviews()) {
+        // A popover's tree is in no window, so no window gives its desktop views their widgets.
+        if (!subview->peer() && !view_.window()) subview->setPeer(QtViewPeer::make(*subview, this));
         QWidget* widget = widgetOf(*subview);
         if (!widget) continue;
         std::erase_if(watched_, [](const QPointer<QObject>& object) { return object.isNull(); });
@@ -156,6 +162,9 @@ void QtHostingWidget::dressPlatformViews() {
                 edit->setFont(detail::qtFont(field->font));
                 edit->setEnabled(field->isEnabled);
             }
+        }
+        if (auto* text = dynamic_cast<PlatformSelectableText*>(subview.get())) {
+            if (auto* leaf = dynamic_cast<QtSelectableText*>(widget)) leaf->setContent(text->content);
         }
         // Only the part the scroll views above leave visible shows.
         auto visible = view_.visibleRect(*subview);

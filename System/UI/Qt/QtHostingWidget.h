@@ -18,9 +18,11 @@ class NSView;
 // The widget of an NSHostingView: paints its display list, hands it the pointer (presses,
 // hover, the wheel, tooltips) and the keys no child widget took, repaints when a pass ends
 // and, while something moves (animations, spinners), at the display's pace. The text fields
-// of the tree are its child widgets (line edits made by the desktop layer); it dresses them
-// (placeholder, font), clips them to what the scroll views leave visible and reports where
-// the keyboard focus goes. Popovers are popup windows of their own hosting view.
+// and selectable texts of the tree are its child widgets (line edits made by the desktop
+// layer, QtSelectableText over the drawn text); it dresses them (placeholder, font, the text
+// as drawn), clips them to what the scroll views leave visible and reports where the
+// keyboard focus goes. Popovers are popup windows of their own hosting view, which gives its
+// desktop views their widgets itself, as no window does.
 class QtHostingWidget : public QWidget {
 public:
     QtHostingWidget(NSHostingView& view, QWidget* parent);

@@ -6,6 +6,7 @@
 #include "System/AppKit/NSAlert.h"
 #include "System/AppKit/NSWindow.h"
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/UI/PlatformSelectableText.h"
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/ViewGraph.h"
 #include "System/UI/detail/AnimatedValues.h"
@@ -116,6 +117,12 @@ void ButtonNode::update(Element& element) const {
             values->font = Font::system(size == ControlSize::mini ? 9 : size == ControlSize::small ? 11 : 13);
         }
         if (isDefault(element) && values->isEnabled) values->foregroundColor = Color::white();
+        environment = values;
+    }
+    // A button's title is pressed, not selected.
+    if (environment->get<TextSelectionKey>()) {
+        auto values = std::make_shared<EnvironmentValues>(*environment);
+        values->set<TextSelectionKey>(false);
         environment = values;
     }
     updateChild(element, label, environment);
@@ -366,6 +373,28 @@ void TextFieldNode::update(Element& element) const {
     // Only a text that differs is put back, so the person's cursor stays where it is.
     auto value = binding->get();
     if (field.stringValue() != value) field.setStringValue(value);
+}
+
+void TextNode::update(Element& element) const {
+    const auto& environment = element.env();
+    if (environment.get<TextSelectionKey>() && environment.get<DesktopLeavesKey>()) {
+        RepresentableNodeBase::adopt(element, [] { return std::make_shared<PlatformSelectableText>(); });
+        return;
+    }
+    // Selection switched off, or no desktop shows the tree: the text is a drawing alone.
+    if (auto* state = dynamic_cast<PlatformViewState*>(element.state.get())) {
+        state->retire(element);
+        element.state.reset();
+    }
+}
+
+void TextNode::afterLayout(Element& element) const {
+    auto* state = dynamic_cast<PlatformViewState*>(element.state.get());
+    if (!state || !state->view) return;
+    CGRect frame, visible;
+    platformPlacement(element, frame, visible);
+    static_cast<PlatformSelectableText&>(*state->view).content = drawnText(element, frame);
+    if (state->host) state->host->placePlatformView(*state->view, frame, visible);
 }
 
 // Preferences -----------------------------------------------------------------------------

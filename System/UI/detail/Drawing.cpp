@@ -36,22 +36,23 @@ Color foreground(const Element& element) { return element.env().foregroundColor.
 
 void ViewNode::draw(Element& element, DrawContext& context) const { context.drawChildren(element); }
 
-void TextNode::draw(Element& element, DrawContext& context) const {
+display::Text TextNode::drawnText(const Element& element, const CGRect& frame) const {
     const auto& environment = element.env();
-    CGRect frame = context.frameOf(element);
     Font::Resolved font = resolvedFont(environment);
     const CGFloat lineSpacing = environment.get<LineSpacingKey>();
     const CGFloat minimumScale = environment.get<MinimumScaleFactorKey>();
     // A text that may shrink is drawn at the size it was laid out with in its frame.
     if (minimumScale < 1) {
         font = fitText(text, font, ProposedViewSize::exactly(element.frame.size), environment.lineLimit, lineSpacing,
-                       minimumScale, context.graph.measurer())
+                       minimumScale, element.graph.measurer())
                    .font;
     }
-    context.add(display::Text{frame, text, font, context.resolve(color.value_or(foreground(element)), element),
-                              environment.lineLimit, environment.multilineTextAlignment, environment.layoutDirection,
-                              lineSpacing});
+    return display::Text{frame, text, font, color.value_or(foreground(element)).resolve(environment.colorScheme),
+                         environment.lineLimit, environment.multilineTextAlignment, environment.layoutDirection,
+                         lineSpacing};
 }
+
+void TextNode::draw(Element& element, DrawContext& context) const { context.add(drawnText(element, context.frameOf(element))); }
 
 void ImageNode::draw(Element& element, DrawContext& context) const {
     CGRect frame = context.frameOf(element);

@@ -25,4 +25,17 @@ struct ScrollDisabledKey {
     static Value defaultValue() { return false; }
 };
 
+// The texts below may be selected (textSelection()).
+struct TextSelectionKey {
+    using Value = bool;
+    static Value defaultValue() { return false; }
+};
+
+// Set by the host: a desktop shows the tree, so a selectable text becomes a desktop leaf.
+// Without one (headless, snapshots) the text stays a drawing alone.
+struct DesktopLeavesKey {
+    using Value = bool;
+    static Value defaultValue() { return false; }
+};
+
 }  // namespace sys::detail

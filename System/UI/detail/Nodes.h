@@ -13,6 +13,7 @@
 
 #include "System/UI/Binding.h"
 #include "System/UI/Color.h"
+#include "System/UI/DisplayList.h"
 #include "System/UI/EnvironmentValues.h"
 #include "System/UI/ShapeGeometry.h"
 #include "System/UI/StrokeStyle.h"
@@ -50,9 +51,14 @@ public:
 
     const void* typeKey() const override { return typeKeyOf<TextNode>(); }
     bool isHitSurface() const override { return true; }
+    // A selectable text shown by a desktop keeps a desktop leaf for selecting (textSelection()).
+    void update(Element& element) const override;
+    void afterLayout(Element& element) const override;
     CGSize sizeThatFits(Element& element, ProposedViewSize proposal, LayoutContext& context) const override;
     void draw(Element& element, DrawContext& context) const override;
     Font::Resolved resolvedFont(const EnvironmentValues& environment) const;
+    // The text as drawn in `frame` (root coordinates).
+    display::Text drawnText(const Element& element, const CGRect& frame) const;
 };
 
 class ImageNode : public ViewNode {
@@ -399,6 +405,8 @@ public:
     void draw(Element& element, DrawContext& context) const override;
 };
 
+// A gesture has no surface of its own: the pointer lands on what its content draws, within
+// the content shape where there is one (a row's spacer is no target until contentShape()).
 class TapNode : public ModifierNode {
 public:
     int count = 1;
@@ -407,7 +415,6 @@ public:
     const void* typeKey() const override { return typeKeyOf<TapNode>(); }
     bool acceptsPress(const Element& element) const override;
     void performPress(Element& element, int clickCount) const override;
-    bool isHitSurface() const override { return static_cast<bool>(action); }
 };
 
 class HoverNode : public ModifierNode {

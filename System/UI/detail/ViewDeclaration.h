@@ -29,6 +29,7 @@ class Shape;
 struct ListStyle;
 class Text;
 struct EnvironmentValues;
+enum class TextSelectability;
 
 namespace detail {
 class ViewNode;
@@ -156,6 +157,8 @@ public:
     // Texts below that do not fit their proposal shrink their font, down to `factor` times
     // its size, until they do.
     View minimumScaleFactor(CGFloat factor) const;
+    // Texts below may be selected and copied by the person (or no longer, when disabled).
+    View textSelection(TextSelectability selectability) const;
     // Scroll views below keep their place: the wheel, keys and indicator do not move them.
     View scrollDisabled(bool disabled) const;
     // Disabling only removes: a view disabled above stays disabled whatever is said here.
@@ -179,7 +182,8 @@ public:
     View help(std::string text) const;
     View keyboardShortcut(KeyboardShortcut shortcut) const;
     View allowsHitTesting(bool enabled) const;
-    // Presses and the pointer land anywhere in the view's frame, its transparent parts too.
+    // Presses and the pointer land on the view by `shape` drawn in its frame: anywhere in it,
+    // transparent parts too, and nowhere outside it (a circle's corners pass the pointer on).
     View contentShape(const Shape& shape) const;
     View focused(Binding<bool> isFocused) const;
     template <class V>

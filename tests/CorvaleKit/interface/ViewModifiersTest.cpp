@@ -300,13 +300,33 @@ TEST_F(ViewModifiersTest, FixedFontsAndAnEasyClick) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].font.size, 10 + i);
     }
-    int taps = 0;
-    Laid laid(ZStack({Color::red().frame(100, 30).onTapGesture([&taps] { ++taps; }),
-                      corvale::easyClick(HStack({text("x"), Spacer()}).frame(100, 30))}),
-              {100, 30});
-    laid.graph().mouseDown({80, 15});
-    laid.graph().mouseUp({80, 15});
-    EXPECT_EQ(taps, 0) << "the row takes the click over its empty part";
+    // A tapped row (its text is 10 by 25 at the left, the rest a spacer) over a tap target: with
+    // easyClick its transparent parts and corners take the click, without it only the text does.
+    const struct {
+        const char* label;
+        bool easy;
+        CGPoint point;
+        bool onRow;
+    } cases[] = {
+        {"easy: the empty middle", true, {80, 15}, true},
+        {"easy: the top-left corner", true, {0.5, 0.5}, true},
+        {"easy: the bottom-right corner", true, {99.5, 29.5}, true},
+        {"plain: the text", false, {5, 15}, true},
+        {"plain: the empty middle passes through", false, {80, 15}, false},
+        {"plain: the bottom-right corner passes through", false, {99.5, 29.5}, false},
+    };
+    for (const auto& c : cases) {
+        int below = 0, row = 0;
+        View shown = HStack({text("x"), Spacer()}).frame(100, 30);
+        if (c.easy) shown = corvale::easyClick(shown);
+        Laid laid(ZStack({Color::red().frame(100, 30).onTapGesture([&below] { ++below; }),
+                          shown.onTapGesture([&row] { ++row; })}),
+                  {100, 30});
+        laid.graph().mouseDown(c.point);
+        laid.graph().mouseUp(c.point);
+        EXPECT_EQ(row, c.onRow ? 1 : 0) << c.label;
+        EXPECT_EQ(below, c.onRow ? 0 : 1) << c.label;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "System/AppKit/NSImage.h"
+#include "System/Foundation/URL.h"
 #include "System/Foundation/UserDefaults.h"
 #include "tests/System/UI/UITestSupport.h"
 #include "tests/support/TempHome.h"
@@ -115,6 +117,55 @@ TEST_F(ViewModifierAdditionsTest, AContentShapeTakesThePointerByItsShapeNotItsFr
         laid.graph().mouseUp(c.point);
         EXPECT_EQ(shaped, c.onShape ? 1 : 0) << c.label;
         EXPECT_EQ(below, c.onShape ? 0 : 1) << c.label;
+    }
+}
+
+TEST_F(ViewModifierAdditionsTest, TextsAndImagesUnderAContentShapeAreHitByTheShape) {
+    // A text (100 by 25) or an image (100 by 60) in the middle of a 200 by 200 tap target,
+    // with a content shape; the gesture either wraps the shape or sits on a stack around it.
+    // Points are offsets from the view's top-left corner.
+    static auto image = NSImage::contentsOf(URL::fileURLWithPath(corvale::test::fixture("Graphics/rgba.png").string()));
+    const std::function<View()> kinds[] = {
+        [] { return View(text("abcdefghij")).accessibilityIdentifier("shaped"); },
+        [] { return Image(std::shared_ptr<const NSImage>(image)).resizable().frame(100, 60).accessibilityIdentifier("shaped"); },
+    };
+    const struct {
+        const char* label;
+        Shape shape;
+        CGPoint at(const CGRect& frame) const {
+            return {frame.origin.x + (fromRight ? frame.size.width - dx : dx), frame.origin.y + (fromBottom ? frame.size.height - dy : dy)};
+        }
+        CGFloat dx, dy;
+        bool fromRight = false, fromBottom = false;
+        bool onShape = false;
+    } cases[] = {
+        {"circle: the centre", Circle(), 50, 12, false, false, true},
+        {"circle: the top-left corner passes through", Circle(), 1, 1},
+        {"circle: the bottom-right corner passes through", Circle(), 1, 1, true, true},
+        {"circle: the left end, outside the circle", Circle(), 2, 12},
+        {"capsule: the centre", Capsule(), 50, 12, false, false, true},
+        {"capsule: the top-left corner passes through", Capsule(), 1, 1},
+        {"capsule: the bottom-right corner passes through", Capsule(), 1, 1, true, true},
+        {"capsule: inside its round end", Capsule(), 8, 12, false, false, true},
+        {"rectangle: a corner is the view's", Rectangle(), 1, 1, false, false, true},
+    };
+    for (const auto& kind : kinds) {
+        for (bool aroundStack : {false, true}) {
+            for (const auto& c : cases) {
+                int below = 0, shaped = 0;
+                auto onShaped = [&shaped] { ++shaped; };
+                View view = kind().contentShape(c.shape);
+                view = aroundStack ? View(VStack({view})).onTapGesture(onShaped) : view.onTapGesture(onShaped);
+                Laid laid(ZStack({Color::red().frame(200, 200).onTapGesture([&below] { ++below; }), view}), {200, 200});
+                const CGPoint point = c.at(laid["shaped"]);
+                laid.graph().mouseDown(point);
+                laid.graph().mouseUp(point);
+                const std::string label = std::string(laid["shaped"].size.height == 25 ? "text, " : "image, ") + c.label +
+                                          (aroundStack ? ", gesture on a stack around" : "");
+                EXPECT_EQ(shaped, c.onShape ? 1 : 0) << label;
+                EXPECT_EQ(below, c.onShape ? 0 : 1) << label;
+            }
+        }
     }
 }
 

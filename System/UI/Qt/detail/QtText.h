@@ -6,10 +6,13 @@
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
+#include <QRectF>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "System/UI/DisplayList.h"
 #include "System/UI/Font.h"
 #include "System/UI/Styles.h"
 
@@ -37,6 +40,21 @@ public:
     // direction); the last line of a cut text ends with "…".
     void draw(QPainter& painter, double x, double y, double width, TextAlignment alignment) const;
 
+    // Selecting, with the lines drawn as draw() draws them at (0, 0) in `width`. Positions are
+    // between characters of the text, 0 to length() (UTF-16 units, as Qt counts them).
+    int length() const { return static_cast<int>(text_.size()); }
+    // The position nearest to a point: above the text its start, below it its end.
+    int positionAt(QPointF point, double width, TextAlignment alignment) const;
+    // Where the text between two positions is drawn, a rectangle a line; a selection that runs
+    // on past a line's end covers a space's width after it.
+    std::vector<QRectF> rangeRects(int from, int to, double width, TextAlignment alignment) const;
+    // The word (or the run of other characters) around a position.
+    std::pair<int, int> wordAt(int position) const;
+    // The text between two positions, line feeds as given.
+    QString textBetween(int from, int to) const;
+    // The next or previous position a person's step moves to (by character or by word).
+    int step(int position, bool forward, bool byWord) const;
+
 private:
     struct Line {
         int start;
@@ -44,6 +62,12 @@ private:
         double y;
         double naturalWidth;
     };
+
+    // The characters a line shows, and how far its start stands from the rectangle's left.
+    QString shown(std::size_t line, double width) const;
+    double offset(const QString& shown, double width, TextAlignment alignment) const;
+    // The line under a height, clamped to the first and the last.
+    std::size_t lineAt(double y) const;
 
     QString text_;
     QFont font_;
@@ -56,5 +80,13 @@ private:
     bool rightToLeft_ = false;
     std::optional<double> limit_;
 };
+
+// The lines of a display list's text, laid out as the painter lays them out (kept between
+// frames: shaping is the dearest part of drawing text).
+QtTextLines linesOf(const display::Text& text);
+
+// A rectangle with its edges on the painter's device pixels (where its transform only moves
+// and scales).
+QRectF snappedToPixels(const QPainter& painter, const CGRect& rect);
 
 }  // namespace sys::detail

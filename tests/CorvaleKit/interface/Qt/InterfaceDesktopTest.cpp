@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include "CorvaleKit/interface/KViewModel.h"
 #include "CorvaleKit/interface/KeyEventHandlingView.h"
 #include "CorvaleKit/interface/LayoutModifiers.h"
+#include "CorvaleKit/interface/TipsOnClickModifier.h"
 #include "CorvaleKit/interface/TorvaneAppsWin.h"
 #include "CorvaleKit/interface/ViewExt.h"
 #include "CorvaleKit/interface/Wrap.h"
@@ -22,6 +26,7 @@
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/Qt/QtHosting.h"
 #include "System/UI/Qt/QtHostingWidget.h"
+#include "System/UI/Qt/QtSelectableText.h"
 #include "System/UI/Views.h"
 #include "tests/System/UI/Qt/HostingFixture.h"
 #include "tests/support/KitTestApp.h"
@@ -32,13 +37,9 @@ using namespace sys;
 
 constexpr auto windowStyle = NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::resizable;
 
-struct Shown {
-    std::shared_ptr<NSWindow> window;
-    std::shared_ptr<NSHostingView> view;
-    QtHostingWidget* widget = nullptr;
-};
+using Shown = corvale::test::ShownView;
 
-class InterfaceDesktopTest : public corvale::test::HostingFixture {
+class InterfaceDesktopTest : public corvale::test::HostingWindowFixture {
 protected:
     void SetUp() override {
         corvale::test::HostingFixture::SetUp();
@@ -46,20 +47,7 @@ protected:
         corvale::KViewModel::shared().isTextFieldFocused.set(false);
     }
 
-    Shown show(View root, NSSize content = {400, 300}) {
-        Shown shown;
-        shown.window = NSWindow::make(NSRect{{0, 0}, content}, windowStyle);
-        shown.view = std::make_shared<NSHostingView>(std::move(root));
-        shown.window->setContentView(shown.view);
-        shown.window->makeKeyAndOrderFront();
-        auto* peer = dynamic_cast<QtViewPeer*>(shown.view->peer());
-        shown.widget = peer ? dynamic_cast<QtHostingWidget*>(peer->widget()) : nullptr;
-        EXPECT_TRUE(shown.widget);
-        if (shown.widget) {
-            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0 && !shown.view->hasPendingPass(); }));
-        }
-        return shown;
-    }
+    Shown show(View root, NSSize content = {400, 300}) { return showHosted(std::move(root), content, windowStyle); }
     static std::vector<QLineEdit*> lineEdits(Shown& shown) {
         std::vector<QLineEdit*> edits;
         for (const auto& sub : shown.view->subviews()) {
@@ -152,6 +140,50 @@ TEST_F(InterfaceDesktopTest, AWrappedViewIsMadeOnceAndUpdatedInPlace) {
     EXPECT_EQ(*made, 1);
     ASSERT_GE(updatedWith->size(), 3u);
     for (auto* view : *updatedWith) EXPECT_EQ(view, updatedWith->front());
+}
+
+TEST_F(InterfaceDesktopTest, TheClickTooltipsTextIsSelectableInItsPopover) {
+    const std::string details = "Drag across these words to select them, or copy the whole text with the button below.";
+    auto shown = show(corvale::tooltipOnClick(View(Text("info")).accessibilityIdentifier("target"), details, 200, 6, true));
+    auto target = *shown.view->graph().frame("target");
+    QTest::mouseClick(shown.widget, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(target.origin.x + target.size.width / 2), static_cast<int>(target.origin.y + target.size.height / 2)));
+    QWidget* popup = nullptr;
+    QtSelectableText* text = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || (widget->windowFlags() & Qt::Popup) != Qt::Popup) continue;
+            popup = widget;
+            for (auto* child : widget->findChildren<QWidget*>()) {
+                if (auto* leaf = dynamic_cast<QtSelectableText*>(child); leaf && leaf->isVisible()) text = leaf;
+            }
+        }
+        return text != nullptr;
+    }));
+    EXPECT_EQ(text->text().toStdString(), details);
+    // In the panel: 10 in from its edge, its lines wrapped within the width asked for.
+    EXPECT_EQ(text->geometry().left(), 10);
+    EXPECT_LE(text->width(), 200);
+    EXPECT_GT(text->width(), 150);
+    EXPECT_GT(text->height(), 40);
+
+    // A drag from the first line into the second selects across the break.
+    auto drag = [text](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, text->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(text, &event);
+    };
+    drag(QEvent::MouseButtonPress, {40, 8}, Qt::LeftButton, Qt::LeftButton);
+    drag(QEvent::MouseMove, {120, 30}, Qt::NoButton, Qt::LeftButton);
+    drag(QEvent::MouseButtonRelease, {120, 30}, Qt::LeftButton, Qt::NoButton);
+    const std::string selected = text->selectedText().toStdString();
+    EXPECT_NE(details.find(selected), std::string::npos) << selected;
+    EXPECT_GT(selected.size(), 20u) << selected;
+    popup->grab().save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/tooltip-selection.png"));
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), details);
 }
 
 TEST_F(InterfaceDesktopTest, TheRoundContainerIsPaintedWithItsBorder) {

@@ -4,19 +4,51 @@
 #include <QImage>
 #include <QTest>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "System/AppKit/NSWindow.h"
+#include "System/AppKit/Qt/QtViewPeer.h"
+#include "System/UI/NSHostingView.h"
 #include "System/UI/Qt/HostingDesktopIntegration.h"
+#include "System/UI/Qt/QtHostingWidget.h"
 #include "tests/System/AppKit/Qt/DesktopFixture.h"
 
 namespace corvale::test {
 
 // The desktop with declarative views hosted, alerts answered from a script.
 using HostingFixture = DesktopFixtureOf<Scripted<sys::HostingDesktopIntegration>>;
+
+// A root view shown as the content of a window on the desktop, and the widget hosting it.
+struct ShownView {
+    std::shared_ptr<sys::NSWindow> window;
+    std::shared_ptr<sys::NSHostingView> view;
+    sys::QtHostingWidget* widget = nullptr;
+};
+
+// The desktop fixture that shows root views in windows.
+class HostingWindowFixture : public HostingFixture {
+protected:
+    // Shows `root` in a new window with `content` size and waits until its first pass is painted.
+    static ShownView showHosted(sys::View root, sys::NSSize content, std::uint64_t style) {
+        ShownView shown;
+        shown.window = sys::NSWindow::make(sys::NSRect{{0, 0}, content}, style);
+        shown.view = std::make_shared<sys::NSHostingView>(std::move(root));
+        shown.window->setContentView(shown.view);
+        shown.window->makeKeyAndOrderFront();
+        auto* peer = dynamic_cast<sys::QtViewPeer*>(shown.view->peer());
+        shown.widget = peer ? dynamic_cast<sys::QtHostingWidget*>(peer->widget()) : nullptr;
+        EXPECT_TRUE(shown.widget);
+        if (shown.widget) {
+            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0 && !shown.view->hasPendingPass(); }));
+        }
+        return shown;
+    }
+};
 
 // Compares an image with a committed reference under tests/fixtures/UI, allowing what
 // antialiasing and font hinting move: at most `share` of the pixels may differ by more than

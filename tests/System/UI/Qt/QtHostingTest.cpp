@@ -30,28 +30,11 @@ using namespace sys;
 constexpr auto windowStyle = NSWindowStyleMask::titled | NSWindowStyleMask::closable | NSWindowStyleMask::miniaturizable |
                              NSWindowStyleMask::resizable | NSWindowStyleMask::fullSizeContentView;
 
-struct Shown {
-    std::shared_ptr<NSWindow> window;
-    std::shared_ptr<NSHostingView> view;
-    QtHostingWidget* widget = nullptr;
-};
+using Shown = corvale::test::ShownView;
 
-class QtHostingTest : public corvale::test::HostingFixture {
+class QtHostingTest : public corvale::test::HostingWindowFixture {
 protected:
-    Shown show(View root, NSSize content = {800, 800}) {
-        Shown shown;
-        shown.window = NSWindow::make(NSRect{{0, 0}, content}, windowStyle);
-        shown.view = std::make_shared<NSHostingView>(std::move(root));
-        shown.window->setContentView(shown.view);
-        shown.window->makeKeyAndOrderFront();
-        auto* peer = dynamic_cast<QtViewPeer*>(shown.view->peer());
-        shown.widget = peer ? dynamic_cast<QtHostingWidget*>(peer->widget()) : nullptr;
-        EXPECT_TRUE(shown.widget);
-        if (shown.widget) {
-            EXPECT_TRUE(waitFor([&] { return shown.widget->paintCount() > 0; }));
-        }
-        return shown;
-    }
+    Shown show(View root, NSSize content = {800, 800}) { return showHosted(std::move(root), content, windowStyle); }
     static bool settle(Shown& shown) {
         return waitFor([&] { return !shown.view->hasPendingPass(); });
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "System/UI/Qt/detail/QtText.h"
 #include "tests/System/UI/Qt/HostingFixture.h"
 
 namespace {
@@ -65,6 +66,58 @@ TEST_F(QtTextMeasurerTest, EmojiAndScriptsAreShapedWithFallbackFonts) {
     EXPECT_GT(measurer.measure("Activation guide", bold, std::nullopt, std::nullopt).size.width, width("Activation guide"));
     EXPECT_GT(measurer.measure("Activation guide", large, std::nullopt, std::nullopt).size.width,
               measurer.measure("Activation guide", bold, std::nullopt, std::nullopt).size.width);
+}
+
+// Selecting in drawn lines: what a position, a word and a range come to.
+TEST_F(QtTextMeasurerTest, PositionsWordsAndRangesOfDrawnLines) {
+    const std::string text = "alpha beta\ngamma delta";
+    detail::QtTextLines lines(text, body, 1000, std::nullopt);
+    ASSERT_EQ(lines.lineCount(), 2);
+    const double width = 1000, half = lines.height() / 4, second = lines.height() * 3 / 4;
+    const struct {
+        const char* label;
+        QPointF point;
+        int position;
+    } points[] = {
+        {"above the text: its start", {50, -5}, 0},
+        {"below the text: its end", {0, lines.height() + 5}, 22},
+        {"left of the first line", {-10, half}, 0},
+        {"far right of the first line: its end, before the break", {900, half}, 10},
+        {"left of the second line", {-10, second}, 11},
+    };
+    for (const auto& p : points) EXPECT_EQ(lines.positionAt(p.point, width, TextAlignment::leading), p.position) << p.label;
+
+    const struct {
+        const char* label;
+        int position;
+        std::pair<int, int> word;
+    } words[] = {
+        {"inside a word", 2, {0, 5}},
+        {"at a word's start", 6, {6, 10}},
+        {"on a space: the space", 5, {5, 6}},
+        {"at the very end: the last word", 22, {17, 22}},
+    };
+    for (const auto& w : words) EXPECT_EQ(lines.wordAt(w.position), w.word) << w.label;
+
+    EXPECT_EQ(lines.textBetween(6, 16).toStdString(), "beta\ngamma") << "line breaks as given";
+    EXPECT_EQ(lines.textBetween(16, 6).toStdString(), "beta\ngamma") << "either way round";
+    auto across = lines.rangeRects(6, 16, width, TextAlignment::leading);
+    ASSERT_EQ(across.size(), 2u) << "a rectangle a line";
+    EXPECT_DOUBLE_EQ(across[0].top(), 0);
+    EXPECT_DOUBLE_EQ(across[0].bottom(), across[1].top()) << "no gap between the lines";
+    EXPECT_DOUBLE_EQ(across[1].left(), 0);
+    auto within = lines.rangeRects(0, 10, width, TextAlignment::leading);
+    ASSERT_EQ(within.size(), 1u);
+    EXPECT_LT(within[0].right(), across[0].right()) << "running on past the break covers a space more";
+    EXPECT_TRUE(lines.rangeRects(4, 4, width, TextAlignment::leading).empty());
+    // Centred, the same range moves right by half the room left.
+    auto centred = lines.rangeRects(0, 10, width, TextAlignment::center);
+    ASSERT_EQ(centred.size(), 1u);
+    EXPECT_GT(centred[0].left(), 300);
+    EXPECT_NEAR(centred[0].width(), within[0].width(), 0.01);
+    EXPECT_EQ(lines.step(6, true, true), 10) << "a word step stops at the word's end";
+    EXPECT_EQ(lines.step(10, false, true), 6) << "and back at its start";
+    EXPECT_EQ(lines.step(0, true, false), 1);
 }
 
 }  // namespace
