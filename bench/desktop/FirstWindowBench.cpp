@@ -2,7 +2,8 @@
 // Xvfb, with peak memory (maximum resident set):
 // - exec to first window mapped: one empty NSWindow on the desktop integration against an
 //   empty Qt window;
-// - exec to the first painted frame: Lumeno's window against a bare Qt window of the same size.
+// - exec to the first painted frame: Lumeno's window against a bare Qt window of the same size,
+//   and against the same guide written straight in Qt Widgets (what the content itself costs).
 //   A frame counts as painted when nearly all of the window's pixels have left the server's
 //   black: both programs paint their whole window in their first frame.
 // Ends with the ratios of each pair.
@@ -235,7 +236,8 @@ void registerBenchmarks() {
     })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("BM_FirstFrame_LumenoAndBareQt", [](benchmark::State& state) {
         std::vector<Program> programs{{{LUMENO_EXECUTABLE}, "lumeno", waitForFirstFrame},
-                                      {{CORVALE_EMPTY_QTWINDOW, "900", "800"}, "qt-900", waitForFirstFrame}};
+                                      {{CORVALE_EMPTY_QTWINDOW, "900", "800"}, "qt-900", waitForFirstFrame},
+                                      {{CORVALE_QT_GUIDE_WINDOW, LUMENO_RESOURCES}, "qt-guide", waitForFirstFrame}};
         if (const char* former = formerLumeno()) programs.push_back({{former}, "lumeno-before", waitForFirstFrame});
         runInTurn(state, programs);
     })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -267,6 +269,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     report("first window mapped", "NSWindow", "bare Qt", "nswindow", "qt", 1.2, 1.3);
     report("first painted frame", "Lumeno", "bare Qt", "lumeno", "qt-900", 1.5, 1.5);
+    report("first painted frame, same content", "Lumeno", "guide in Qt Widgets", "lumeno", "qt-guide", 1.5, 1.5);
     if (formerLumeno())
         report("first painted frame, former build", "Lumeno before", "bare Qt", "lumeno-before", "qt-900", 1.5, 1.5);
     if (connection) xcb_disconnect(connection);
