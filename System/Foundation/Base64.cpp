@@ -5,12 +5,9 @@
 
 #include "System/Foundation/LibCrypto.h"
 
-
 namespace sys {
 
 namespace {
-
-const LibCrypto& crypto() { return LibCrypto::shared(); }
 
 bool inAlphabet(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -32,7 +29,7 @@ std::string base64EncodedString(const void* bytes, std::size_t count,
     for (std::size_t done = 0; done < count;) {
         std::size_t slice = std::min(kEncodeSlice, count - done);
         written += static_cast<std::size_t>(
-            crypto().EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()) + written, in + done,
+            libCrypto().EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()) + written, in + done,
                             static_cast<int>(slice)));
         done += slice;
     }
@@ -70,7 +67,7 @@ std::optional<Data> base64Decoded(std::string_view text, Base64DecodingOptions o
     std::size_t written = 0;
     for (std::size_t done = 0; done < text.size();) {
         std::size_t slice = std::min(kDecodeSlice, text.size() - done);
-        int n = crypto().EVP_DecodeBlock(bytes.data() + written,
+        int n = libCrypto().EVP_DecodeBlock(bytes.data() + written,
                                 reinterpret_cast<const unsigned char*>(text.data()) + done,
                                 static_cast<int>(slice));
         if (n < 0) return std::nullopt;

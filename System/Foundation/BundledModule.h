@@ -38,3 +38,8 @@ private:
 };
 
 }  // namespace sys
+
+// A table of a system library's functions is one list, FUNCTIONS(F) calling F(name) for each;
+// these make from it the pointers, named as the functions, and bind them by those names.
+#define CORVALE_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
+#define CORVALE_BIND_LIBRARY_FUNCTION(name) library.bind(name, #name);

@@ -4,38 +4,45 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "System/Foundation/BundledModule.h"
+
+#define CORVALE_LIBCRYPTO_FUNCTIONS(F) \
+    F(EVP_EncodeBlock) \
+    F(EVP_DecodeBlock) \
+    F(OPENSSL_cleanse) \
+    F(HMAC) \
+    F(CRYPTO_memcmp) \
+    F(EVP_PKEY_new_raw_public_key) \
+    F(EVP_PKEY_free) \
+    F(EVP_MD_CTX_new) \
+    F(EVP_MD_CTX_free) \
+    F(EVP_DigestVerifyInit) \
+    F(EVP_DigestVerify) \
+    F(EVP_md5) \
+    F(EVP_sha1) \
+    F(EVP_sha224) \
+    F(EVP_sha256) \
+    F(EVP_sha384) \
+    F(EVP_sha512) \
+    F(EVP_DigestInit_ex) \
+    F(EVP_DigestUpdate) \
+    F(EVP_DigestFinal_ex) \
+    F(EVP_Digest)
+
 namespace sys {
 
 // The system's crypto library, opened the first time a digest, a signature check or base64
 // is wanted: loading it cost a start more than anything done with it there. It is needed like
 // a linked library: a system without it ends the program at that first use, saying why.
 struct LibCrypto {
-    decltype(&::EVP_EncodeBlock) EVP_EncodeBlock = nullptr;
-    decltype(&::EVP_DecodeBlock) EVP_DecodeBlock = nullptr;
-    decltype(&::OPENSSL_cleanse) OPENSSL_cleanse = nullptr;
-    decltype(&::HMAC) HMAC = nullptr;
-    decltype(&::CRYPTO_memcmp) CRYPTO_memcmp = nullptr;
-    decltype(&::EVP_PKEY_new_raw_public_key) EVP_PKEY_new_raw_public_key = nullptr;
-    decltype(&::EVP_PKEY_free) EVP_PKEY_free = nullptr;
-    decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new = nullptr;
-    decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free = nullptr;
-    decltype(&::EVP_DigestVerifyInit) EVP_DigestVerifyInit = nullptr;
-    decltype(&::EVP_DigestVerify) EVP_DigestVerify = nullptr;
-    decltype(&::EVP_md5) EVP_md5 = nullptr;
-    decltype(&::EVP_sha1) EVP_sha1 = nullptr;
-    decltype(&::EVP_sha224) EVP_sha224 = nullptr;
-    decltype(&::EVP_sha256) EVP_sha256 = nullptr;
-    decltype(&::EVP_sha384) EVP_sha384 = nullptr;
-    decltype(&::EVP_sha512) EVP_sha512 = nullptr;
-    decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex = nullptr;
-    decltype(&::EVP_DigestUpdate) EVP_DigestUpdate = nullptr;
-    decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex = nullptr;
-    decltype(&::EVP_Digest) EVP_Digest = nullptr;
-
-    static const LibCrypto& shared();
+    CORVALE_LIBCRYPTO_FUNCTIONS(CORVALE_LIBRARY_FUNCTION)
 
 private:
     LibCrypto();
+    friend const LibCrypto& libCrypto();
 };
+
+// The functions, the library opened on the first call.
+const LibCrypto& libCrypto();
 
 }  // namespace sys

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -25,8 +24,6 @@
 namespace sys {
 
 namespace {
-
-const LibCrypto& crypto() { return LibCrypto::shared(); }
 
 constexpr long kUnsupportedSchemeError = 262;  // NSFileReadUnsupportedSchemeError
 
@@ -117,7 +114,7 @@ void createSecret(const std::string& path) {
                    ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
                    ::fsync(fd) == 0;
     int writeErrno = errno;
-    crypto().OPENSSL_cleanse(secret.data(), secret.size());
+    libCrypto().OPENSSL_cleanse(secret.data(), secret.size());
     if (!written) {
         cleanup();
         throw Error::posix(writeErrno, path);
@@ -139,7 +136,7 @@ Secret loadSecret() {
 Mac seal(const Secret& secret, const std::uint8_t* bytes, std::size_t count) {
     Mac mac{};
     unsigned length = 0;
-    if (!crypto().HMAC(crypto().EVP_sha256(), secret.data(), static_cast<int>(secret.size()), bytes, count,
+    if (!libCrypto().HMAC(libCrypto().EVP_sha256(), secret.data(), static_cast<int>(secret.size()), bytes, count,
                 mac.data(), &length) ||
         length != kMacSize)
         throw cocoaError(NSFileReadUnknownError, "The bookmark could not be sealed.");
@@ -172,7 +169,7 @@ Record decode(const Data& data) {
     if (pathLength == 0 || pathLength > PATH_MAX || n != kHeaderSize + pathLength + kMacSize)
         throw corruptBookmark();
     Mac expected = seal(loadSecret(), b, kHeaderSize + pathLength);
-    if (crypto().CRYPTO_memcmp(expected.data(), b + kHeaderSize + pathLength, kMacSize) != 0)
+    if (libCrypto().CRYPTO_memcmp(expected.data(), b + kHeaderSize + pathLength, kMacSize) != 0)
         throw corruptBookmark();
     Record record;
     record.securityScope = (b[5] & kFlagSecurityScope) != 0;

@@ -21,30 +21,18 @@ using Clock = std::chrono::steady_clock;
 
 // libcurl and the many libraries it links (TLS, Kerberos, LDAP, SSH...) are opened on the
 // first transfer, not when a program starts.
+#define CORVALE_CURL_FUNCTIONS(F) \
+    F(curl_global_init) F(curl_version_info) F(curl_easy_init) F(curl_easy_setopt) F(curl_easy_perform) \
+    F(curl_easy_getinfo) F(curl_easy_cleanup) F(curl_slist_append) F(curl_slist_free_all)
+
 struct Curl {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_version_info) versionInfo = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_slist_append) slistAppend = nullptr;
-    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    CORVALE_CURL_FUNCTIONS(CORVALE_LIBRARY_FUNCTION)
     SystemLibrary library{CORVALE_CURL_SONAME};
 
     Curl() {
-        library.bind(globalInit, "curl_global_init");
-        library.bind(versionInfo, "curl_version_info");
-        library.bind(easyInit, "curl_easy_init");
-        library.bind(easySetopt, "curl_easy_setopt");
-        library.bind(easyPerform, "curl_easy_perform");
-        library.bind(easyGetinfo, "curl_easy_getinfo");
-        library.bind(easyCleanup, "curl_easy_cleanup");
-        library.bind(slistAppend, "curl_slist_append");
-        library.bind(slistFreeAll, "curl_slist_free_all");
+        CORVALE_CURL_FUNCTIONS(CORVALE_BIND_LIBRARY_FUNCTION)
         // curl_global_init is not safe to race; the first transfer makes this object, once.
-        if (library.isLoaded()) globalInit(CURL_GLOBAL_DEFAULT);
+        if (library.isLoaded()) curl_global_init(CURL_GLOBAL_DEFAULT);
     }
 
     // Null when libcurl cannot be used; `problem` says why.
@@ -56,7 +44,7 @@ struct Curl {
 };
 
 std::string userAgent(const Curl& curl) {
-    const curl_version_info_data* info = curl.versionInfo(CURLVERSION_NOW);
+    const curl_version_info_data* info = curl.curl_version_info(CURLVERSION_NOW);
     return std::string(program_invocation_short_name) + " libcurl/" + info->version;
 }
 
@@ -263,7 +251,7 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     if (api == nullptr) {
         return {std::nullopt, nullptr, urlError(NSURLErrorCannotLoadFromNetwork, "The network library could not be loaded: " + problem, url)};
     }
-    CURL* curl = api->easyInit();
+    CURL* curl = api->curl_easy_init();
     if (curl == nullptr) {
         return {std::nullopt, nullptr, urlError(NSURLErrorUnknown, "An unknown error occurred.", url)};
     }
@@ -277,53 +265,53 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     const std::string address = url.absoluteString();
     const std::string agent = userAgent(*api);
 
-    api->easySetopt(curl, CURLOPT_URL, address.c_str());
-    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str());
-    api->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
+    api->curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    api->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, schemes.c_str());
+    api->curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
     if (!configuration_.trustedCertificatesFile.empty()) {
         // Only these authorities: the system's folder of certificates is left out too.
-        api->easySetopt(curl, CURLOPT_CAINFO, configuration_.trustedCertificatesFile.c_str());
-        api->easySetopt(curl, CURLOPT_CAPATH, nullptr);
+        api->curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.trustedCertificatesFile.c_str());
+        api->curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    api->easySetopt(curl, CURLOPT_MAXREDIRS, 16L);
-    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api->easySetopt(curl, CURLOPT_ERRORBUFFER, detail);
-    api->easySetopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    api->easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(idle));
-    api->easySetopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(configuration_.timeoutIntervalForResource));
-    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(progress.limit));
-    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    api->easySetopt(curl, CURLOPT_WRITEDATA, &progress);
-    api->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    api->easySetopt(curl, CURLOPT_HEADERDATA, &progress);
-    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    api->easySetopt(curl, CURLOPT_XFERINFODATA, &progress);
+    api->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api->curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
+    api->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+    api->curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    api->curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(idle));
+    api->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds(configuration_.timeoutIntervalForResource));
+    api->curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(progress.limit));
+    api->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    api->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
+    api->curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api->curl_easy_setopt(curl, CURLOPT_HEADERDATA, &progress);
+    api->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
 
     auto fields = configuration_.httpAdditionalHeaders;
     for (const auto& [name, value] : request_.allHTTPHeaderFields) fields[name] = value;
-    for (const auto& [name, value] : fields) headerList = api->slistAppend(headerList, (name + ": " + value).c_str());
-    if (headerList != nullptr) api->easySetopt(curl, CURLOPT_HTTPHEADER, headerList);
+    for (const auto& [name, value] : fields) headerList = api->curl_slist_append(headerList, (name + ": " + value).c_str());
+    if (headerList != nullptr) api->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
     if (request_.httpMethod == "HEAD") {
-        api->easySetopt(curl, CURLOPT_NOBODY, 1L);
+        api->curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request_.httpMethod != "GET") {
-        api->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request_.httpMethod.c_str());
+        api->curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request_.httpMethod.c_str());
     }
     if (!request_.httpBody.isEmpty()) {
-        api->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.httpBody.count()));
-        api->easySetopt(curl, CURLOPT_POSTFIELDS, request_.httpBody.bytes());
+        api->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.httpBody.count()));
+        api->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request_.httpBody.bytes());
     }
 
-    const CURLcode code = api->easyPerform(curl);
+    const CURLcode code = api->curl_easy_perform(curl);
     Outcome outcome;
     if (code == CURLE_OK) {
         long status = 0;
         char* effective = nullptr;
-        api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        api->easyGetinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+        api->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        api->curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
         URL finalURL = url;
         if (effective != nullptr) {
             if (auto parsed = URL::string(effective)) finalURL = *parsed;
@@ -334,8 +322,8 @@ URLSessionDataTask::Outcome URLSessionDataTask::transfer() {
     } else {
         outcome.error = errorFor(code, progress, url, detail);
     }
-    api->slistFreeAll(headerList);
-    api->easyCleanup(curl);
+    api->curl_slist_free_all(headerList);
+    api->curl_easy_cleanup(curl);
     return outcome;
 }
 

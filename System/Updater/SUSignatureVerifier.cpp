@@ -1,6 +1,5 @@
 #include "System/Updater/SUSignatureVerifier.h"
 
-
 #include <memory>
 
 #include "System/Foundation/Base64.h"
@@ -11,8 +10,6 @@
 namespace sys {
 
 namespace {
-
-const LibCrypto& crypto() { return LibCrypto::shared(); }
 
 constexpr std::size_t publicKeyLength = 32;
 constexpr std::size_t signatureLength = 64;
@@ -32,12 +29,12 @@ SUSignatureVerifier::Result SUSignatureVerifier::verify(const void* bytes, std::
     if (!signature || signature->count() != signatureLength) return Result::noSignature;
 
     std::unique_ptr<EVP_PKEY, decltype(LibCrypto::EVP_PKEY_free)> publicKey(
-        crypto().EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->bytes(), key->count()), crypto().EVP_PKEY_free);
+        libCrypto().EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->bytes(), key->count()), libCrypto().EVP_PKEY_free);
     if (!publicKey) return Result::noPublicKey;
-    std::unique_ptr<EVP_MD_CTX, decltype(LibCrypto::EVP_MD_CTX_free)> context(crypto().EVP_MD_CTX_new(), crypto().EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(LibCrypto::EVP_MD_CTX_free)> context(libCrypto().EVP_MD_CTX_new(), libCrypto().EVP_MD_CTX_free);
     // Ed25519 signs the message itself, in one pass: no digest is named.
-    const bool ok = context && crypto().EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) == 1 &&
-                    crypto().EVP_DigestVerify(context.get(), signature->bytes(), signature->count(),
+    const bool ok = context && libCrypto().EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) == 1 &&
+                    libCrypto().EVP_DigestVerify(context.get(), signature->bytes(), signature->count(),
                                      static_cast<const unsigned char*>(bytes), count) == 1;
     return ok ? Result::valid : Result::invalidSignature;
 }

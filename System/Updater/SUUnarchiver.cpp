@@ -33,51 +33,33 @@ Error refusal(const std::string& reason) {
 
 // libarchive and what it links are opened when the first update is unpacked, not when the
 // application starts.
+#define CORVALE_LIBARCHIVE_FUNCTIONS(F) \
+    F(archive_entry_filetype) \
+    F(archive_entry_hardlink) \
+    F(archive_entry_mtime) \
+    F(archive_entry_mtime_is_set) \
+    F(archive_entry_mtime_nsec) \
+    F(archive_entry_pathname) \
+    F(archive_entry_perm) \
+    F(archive_entry_size) \
+    F(archive_entry_size_is_set) \
+    F(archive_entry_symlink) \
+    F(archive_error_string) \
+    F(archive_read_data_block) \
+    F(archive_read_free) \
+    F(archive_read_new) \
+    F(archive_read_next_header) \
+    F(archive_read_open_memory) \
+    F(archive_read_support_filter_gzip) \
+    F(archive_read_support_filter_xz) \
+    F(archive_read_support_format_tar) \
+    F(archive_read_support_format_zip)
+
 struct LibArchive {
-    decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
-    decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
-    decltype(&::archive_entry_mtime) archive_entry_mtime = nullptr;
-    decltype(&::archive_entry_mtime_is_set) archive_entry_mtime_is_set = nullptr;
-    decltype(&::archive_entry_mtime_nsec) archive_entry_mtime_nsec = nullptr;
-    decltype(&::archive_entry_pathname) archive_entry_pathname = nullptr;
-    decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
-    decltype(&::archive_entry_size) archive_entry_size = nullptr;
-    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
-    decltype(&::archive_entry_symlink) archive_entry_symlink = nullptr;
-    decltype(&::archive_error_string) archive_error_string = nullptr;
-    decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
-    decltype(&::archive_read_free) archive_read_free = nullptr;
-    decltype(&::archive_read_new) archive_read_new = nullptr;
-    decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
-    decltype(&::archive_read_open_memory) archive_read_open_memory = nullptr;
-    decltype(&::archive_read_support_filter_gzip) archive_read_support_filter_gzip = nullptr;
-    decltype(&::archive_read_support_filter_xz) archive_read_support_filter_xz = nullptr;
-    decltype(&::archive_read_support_format_tar) archive_read_support_format_tar = nullptr;
-    decltype(&::archive_read_support_format_zip) archive_read_support_format_zip = nullptr;
+    CORVALE_LIBARCHIVE_FUNCTIONS(CORVALE_LIBRARY_FUNCTION)
     SystemLibrary library{CORVALE_LIBARCHIVE_SONAME};
 
-    LibArchive() {
-        library.bind(archive_entry_filetype, "archive_entry_filetype");
-        library.bind(archive_entry_hardlink, "archive_entry_hardlink");
-        library.bind(archive_entry_mtime, "archive_entry_mtime");
-        library.bind(archive_entry_mtime_is_set, "archive_entry_mtime_is_set");
-        library.bind(archive_entry_mtime_nsec, "archive_entry_mtime_nsec");
-        library.bind(archive_entry_pathname, "archive_entry_pathname");
-        library.bind(archive_entry_perm, "archive_entry_perm");
-        library.bind(archive_entry_size, "archive_entry_size");
-        library.bind(archive_entry_size_is_set, "archive_entry_size_is_set");
-        library.bind(archive_entry_symlink, "archive_entry_symlink");
-        library.bind(archive_error_string, "archive_error_string");
-        library.bind(archive_read_data_block, "archive_read_data_block");
-        library.bind(archive_read_free, "archive_read_free");
-        library.bind(archive_read_new, "archive_read_new");
-        library.bind(archive_read_next_header, "archive_read_next_header");
-        library.bind(archive_read_open_memory, "archive_read_open_memory");
-        library.bind(archive_read_support_filter_gzip, "archive_read_support_filter_gzip");
-        library.bind(archive_read_support_filter_xz, "archive_read_support_filter_xz");
-        library.bind(archive_read_support_format_tar, "archive_read_support_format_tar");
-        library.bind(archive_read_support_format_zip, "archive_read_support_format_zip");
-    }
+    LibArchive() { CORVALE_LIBARCHIVE_FUNCTIONS(CORVALE_BIND_LIBRARY_FUNCTION) }
 };
 
 const LibArchive& lib() {
@@ -87,8 +69,8 @@ const LibArchive& lib() {
 }
 
 // libarchive's words for its last error; it has none for some damage.
-std::string errorText(archive* reader) {
-    const char* text = lib().archive_error_string(reader);
+std::string errorText(const LibArchive& api, archive* reader) {
+    const char* text = api.archive_error_string(reader);
     return text ? text : "unknown damage";
 }
 
@@ -138,22 +120,22 @@ bool staysInside(Components where, std::string_view target) {
 // through a link.
 class Extraction {
 public:
-    explicit Extraction(const std::string& folder) : folder_(folder) {
+    Extraction(const LibArchive& api, const std::string& folder) : api_(api), folder_(folder) {
         root_ = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY);
         if (!root_) throw refusal("The folder \"" + folder + "\" cannot be opened.");
     }
 
     void entry(archive* reader, archive_entry* entry) {
-        const char* rawName = lib().archive_entry_pathname(entry);
+        const char* rawName = api_.archive_entry_pathname(entry);
         if (rawName == nullptr) throw refusal("The archive holds an entry without a name.");
         Components components = entryComponents(rawName);
         const std::string name(rawName);
-        if (const char* hardlink = lib().archive_entry_hardlink(entry))
+        if (const char* hardlink = api_.archive_entry_hardlink(entry))
             return link(components, entryComponents(hardlink), name);
-        switch (lib().archive_entry_filetype(entry)) {
-            case AE_IFDIR: return directory(components, lib().archive_entry_perm(entry));
+        switch (api_.archive_entry_filetype(entry)) {
+            case AE_IFDIR: return directory(components, api_.archive_entry_perm(entry));
             case AE_IFREG: return file(reader, entry, components, name);
-            case AE_IFLNK: return symlink(components, lib().archive_entry_symlink(entry), name);
+            case AE_IFLNK: return symlink(components, api_.archive_entry_symlink(entry), name);
             default: throw refusal("The archive holds \"" + name + "\", which is no file, folder or link.");
         }
     }
@@ -224,20 +206,20 @@ private:
         std::size_t size = 0;
         la_int64_t offset = 0;
         for (;;) {
-            const int status = lib().archive_read_data_block(reader, &block, &size, &offset);
+            const int status = api_.archive_read_data_block(reader, &block, &size, &offset);
             if (status == ARCHIVE_EOF) break;
             if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-                throw refusal("The archive is damaged at \"" + name + "\": " + errorText(reader) + ".");
+                throw refusal("The archive is damaged at \"" + name + "\": " + errorText(api_, reader) + ".");
             if (::lseek(out.get(), offset, SEEK_SET) < 0 || !writeAll(out.get(), block, size))
                 throw refusal(failure("write", name));
         }
         // A file that ends in a hole still has its full length.
-        if (lib().archive_entry_size_is_set(entry) && ::ftruncate(out.get(), lib().archive_entry_size(entry)) != 0)
+        if (api_.archive_entry_size_is_set(entry) && ::ftruncate(out.get(), api_.archive_entry_size(entry)) != 0)
             throw refusal(failure("write", name));
-        if (::fchmod(out.get(), lib().archive_entry_perm(entry) & 0777) != 0)
+        if (::fchmod(out.get(), api_.archive_entry_perm(entry) & 0777) != 0)
             throw refusal(failure("set the permissions of", name));
-        if (lib().archive_entry_mtime_is_set(entry)) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {lib().archive_entry_mtime(entry), lib().archive_entry_mtime_nsec(entry)}};
+        if (api_.archive_entry_mtime_is_set(entry)) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {api_.archive_entry_mtime(entry), api_.archive_entry_mtime_nsec(entry)}};
             ::futimens(out.get(), times);
         }
         if (!out.close()) throw refusal(failure("write", name));
@@ -264,6 +246,7 @@ private:
             throw refusal(failure("create the link", name));
     }
 
+    const LibArchive& api_;
     std::string folder_;
     FileDescriptor root_;
     std::vector<std::pair<Components, mode_t>> folderModes_;
@@ -280,15 +263,15 @@ void SUUnarchiver::unarchive(const void* bytes, std::size_t count, const std::st
     api.archive_read_support_format_tar(reader.get());
     api.archive_read_support_format_zip(reader.get());
     if (api.archive_read_open_memory(reader.get(), bytes, count) != ARCHIVE_OK)
-        throw refusal("The archive cannot be read: " + errorText(reader.get()) + ".");
+        throw refusal("The archive cannot be read: " + errorText(api, reader.get()) + ".");
 
-    Extraction extraction(folder);
+    Extraction extraction(api, folder);
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = api.archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-            throw refusal("The archive is damaged: " + errorText(reader.get()) + ".");
+            throw refusal("The archive is damaged: " + errorText(api, reader.get()) + ".");
         extraction.entry(reader.get(), entry);
     }
     extraction.finish();
