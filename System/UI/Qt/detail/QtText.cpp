@@ -225,7 +225,7 @@ int QtTextLines::step(int position, bool forward, bool byWord) const {
     int next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     if (byWord) {
         // A word step skips the spaces and stops at the far edge of a word.
-        while (next >= 0 && next > 0 && next < length() &&
+        while (next > 0 && next < length() &&
                !(finder.boundaryReasons() & (forward ? QTextBoundaryFinder::EndOfItem : QTextBoundaryFinder::StartOfItem))) {
             next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
         }

@@ -25,13 +25,7 @@ using corvale::MyAppsId;
 class PromotionWindowXvfbTest : public corvale::test::HostingFixture {
 protected:
     static void SetUpTestSuite() {
-        static corvale::test::XvfbServer server;
-        if (server.display().empty()) server.start();
-        ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
-        corvale::test::useOnlyDisplay(server.display());
-        desktop();
-        server.clientConnected();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        startDesktopOnPrivateXServer();
     }
     void SetUp() override {
         corvale::test::HostingFixture::SetUp();

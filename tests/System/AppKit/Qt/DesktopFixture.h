@@ -11,6 +11,7 @@
 #include "System/AppKit/PlatformIntegration.h"
 #include "System/AppKit/Qt/DesktopIntegration.h"
 #include "System/AppKit/ScriptedResponder.h"
+#include "tests/System/AppKit/Qt/XvfbServer.h"
 #include "tests/support/TempHome.h"
 
 namespace corvale::test {
@@ -39,6 +40,18 @@ protected:
             return std::make_shared<Desktop>();
         }();
         return *integration;
+    }
+
+    // For a suite's SetUpTestSuite: the desktop on a private X server of the test program's own,
+    // which stays up until the program ends.
+    static void startDesktopOnPrivateXServer() {
+        static XvfbServer server;
+        if (server.display().empty()) server.start();
+        ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
+        useOnlyDisplay(server.display());
+        desktop();
+        server.clientConnected();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     }
 
     void SetUp() override {

@@ -70,13 +70,7 @@ const int autosaveChild = runAutosaveChildIfAsked();
 class XvfbDesktopTest : public corvale::test::DesktopFixture {
 protected:
     static void SetUpTestSuite() {
-        static corvale::test::XvfbServer server;
-        if (server.display().empty()) server.start();
-        ASSERT_FALSE(server.display().empty()) << "Xvfb could not be started";
-        corvale::test::useOnlyDisplay(server.display());
-        desktop();
-        server.clientConnected();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        startDesktopOnPrivateXServer();
     }
 
     // The geometry xwininfo reports for the top-level window with this title.
