@@ -5,10 +5,10 @@
       No `#include "..."` runs from a lower layer to a higher one, nor into another folder's
       detail/ (docs/ARCHITECTURE.md).
 
-  check_architecture.py headless [--allow-through SONAME]... PROGRAM...
-      None of the programs loads a Qt, GTK, X11 or xcb library: the dynamic section of each
-      program and of every library it needs is read, the libraries found the way the dynamic
-      loader finds them.
+  check_architecture.py headless [--allow-through SONAME]... [--allow PATTERN]... PROGRAM...
+      None of the programs loads a Qt, GTK, X11 or xcb library (but those matching an --allow
+      pattern): the dynamic section of each program and of every library it needs is read, the
+      libraries found the way the dynamic loader finds them.
 
   check_architecture.py lazy --library PATTERN... PROGRAM...
       None of the programs loads a library matching a pattern when it starts: those are
@@ -325,14 +325,16 @@ class Loader:
         return root, missing
 
 
-def check_headless(program, loader, allow_through=(), patterns=FORBIDDEN, what="a desktop library"):
+def check_headless(program, loader, allow_through=(), patterns=FORBIDDEN, what="a desktop library",
+                   allowed=()):
     """Faults as text lines; and notes on forbidden libraries that come only through an allowed
-    carrier."""
+    carrier. Libraries matching `allowed` are not held against the program."""
     root, faults = loader.load(program)
     label = os.path.basename(program)
 
     def forbidden(obj):
-        return any(fnmatch.fnmatchcase(obj.name, p) for p in patterns)
+        return (any(fnmatch.fnmatchcase(obj.name, p) for p in patterns) and
+                not any(fnmatch.fnmatchcase(obj.name, p) for p in allowed))
 
     def walk(through_carriers):
         parent = {id(root): None}
@@ -377,6 +379,9 @@ def main(argv):
     headless.add_argument("--allow-through", action="append", default=[], metavar="SONAME",
                           help="libraries that come only through this one are not held against "
                                "the program")
+    headless.add_argument("--allow", action="append", default=[], metavar="PATTERN",
+                          help="libraries matching this the program may load itself (a program "
+                               "that speaks X11 through libxcb alone)")
     headless.add_argument("programs", nargs="+")
     lazy = commands.add_parser("lazy", help="programs load none of these libraries at start")
     lazy.add_argument("--library", action="append", required=True, metavar="PATTERN")
@@ -398,7 +403,7 @@ def main(argv):
                 found, notes = check_headless(program, loader, patterns=args.library,
                                               what="at start a library it opens on first use")
             else:
-                found, notes = check_headless(program, loader, args.allow_through)
+                found, notes = check_headless(program, loader, args.allow_through, allowed=args.allow)
             faults += found
             for line in found + notes:
                 print(line)

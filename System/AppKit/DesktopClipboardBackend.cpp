@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,31 +83,68 @@ std::optional<std::string> DesktopClipboardBackend::helperOutput(const std::vect
     return ProcessLauncher::output(launch);
 }
 
-void DesktopClipboardBackend::announce() const {
+void DesktopClipboardBackend::startOwner(bool waitForWriter) const {
     const auto path = lockPath();
     FileDescriptor lock = DesktopClipboard::takeOwnerLock(path);
     if (!lock) return;  // an owner runs (it follows the store), or the folder is not ours
-    // The owner says on this pipe when it holds the selection (or closes it on failure), so
-    // what we wrote is on the desktop when this process goes on, even if it ends right away.
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    // The owner answers on this socket when it holds the selection (or closes it on failure),
+    // so what we wrote is on the desktop when this process goes on, even if it ends right away.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    FileDescriptor ours(ends[0]), theirs(ends[1]);
     ProcessLaunch launch;
     launch.arguments = {helper_.string(), "serve", "--pasteboard", store_.name(), "--store",
                         (storeRoot_ ? *storeRoot_ : PasteboardStore::defaultRoot()).string(), "--lock-fd", "3",
-                        "--ready-fd", "4"};
+                        "--writer-fd", "4"};
+    if (waitForWriter) launch.arguments.push_back("--wait-for-writer");
     launch.environment = {{"DISPLAY", display_}};
     launch.detached = true;
     launch.silent = true;
-    launch.descriptors = {lock.get(), ready[1]};
+    launch.descriptors = {lock.get(), theirs.get()};
     // The child holds the lock from here on; ours goes when `lock` closes.
-    const bool started = ProcessLauncher::launch(launch).has_value();
-    ::close(ready[1]);
-    if (started) {
-        pollfd wait{ready[0], POLLIN, 0};
-        while (::poll(&wait, 1, kOwnerStartBound) < 0 && errno == EINTR) {
-        }
+    if (!ProcessLauncher::launch(launch)) return;
+    theirs.reset();
+    owner_ = std::move(ours);
+    if (waitForWriter) return;
+    pollfd wait{owner_.get(), POLLIN, 0};
+    while (::poll(&wait, 1, kOwnerStartBound) < 0 && errno == EINTR) {
     }
-    ::close(ready[0]);
+    char answer = 0;
+    if (wait.revents && ::recv(owner_.get(), &answer, 1, MSG_DONTWAIT) != 1) owner_.reset();
+}
+
+bool DesktopClipboardBackend::askOwner() const {
+    // An answer that came after we stopped waiting for it is not this one's.
+    char stale[64];
+    ssize_t n = 0;
+    while ((n = ::recv(owner_.get(), stale, sizeof stale, MSG_DONTWAIT)) > 0) {
+    }
+    if (n == 0) return false;
+    const char ask = '1';
+    if (::send(owner_.get(), &ask, 1, MSG_NOSIGNAL) != 1) return false;
+    pollfd wait{owner_.get(), POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wait, 1, kOwnerStartBound)) < 0 && errno == EINTR) {
+    }
+    // Slow, not gone: it serves once it can, and holds the lock meanwhile.
+    if (ready == 0) return true;
+    char answer = 0;
+    return ::recv(owner_.get(), &answer, 1, MSG_DONTWAIT) == 1;
+}
+
+void DesktopClipboardBackend::announce() const {
+    std::lock_guard lock(ownerMutex_);
+    if (owner_ && askOwner()) return;
+    owner_.reset();
+    startOwner(false);
+}
+
+void DesktopClipboardBackend::prepareForWriting() {
+    std::lock_guard lock(ownerMutex_);
+    if (owner_) return;
+    // The owner watches the store's folder from its start, before our first write makes it.
+    store_.prepareFolder();
+    startOwner(true);
 }
 
 std::optional<std::vector<std::string>> DesktopClipboardBackend::foreignMimeTypes() const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,10 +45,21 @@ public:
     bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) override;
     bool setData(int changeCount, std::size_t index, const std::string& type,
                  std::shared_ptr<const PasteboardData> data) override;
+    // Starts an owner now when none runs; it connects to the desktop while our bytes are
+    // made, and takes the clipboard when our write is in the store.
+    void prepareForWriting() override;
 
 private:
-    // Starts an owner when none holds the lock; a running one follows the store by itself.
+    // Puts the store's generation on the desktop: the owner we started is asked and answers
+    // once it serves it; else an owner is started when none holds the lock (a running one
+    // follows the store by itself).
     void announce() const;
+    // Starts an owner when none holds the lock, keeping our end of its socket; waits for it
+    // to serve unless it is to wait for our write.
+    void startOwner(bool waitForWriter) const;
+    // Asks the owner we started to serve the store's generation now and waits (bounded) for
+    // its answer; false when it has gone.
+    bool askOwner() const;
     // The desktop's MIME types when another application owns the clipboard, else nullopt
     // (ours, or empty): the store is the truth then.
     std::optional<std::vector<std::string>> foreignMimeTypes() const;
@@ -58,6 +70,9 @@ private:
     std::string display_;
     std::filesystem::path helper_;
     std::optional<std::filesystem::path> storeRoot_;
+    mutable std::mutex ownerMutex_;
+    // Our end of the socket of the owner this process started; invalid when none.
+    mutable FileDescriptor owner_;
 };
 
 }  // namespace sys

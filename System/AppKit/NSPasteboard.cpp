@@ -91,6 +91,15 @@ int NSPasteboard::changeCount() const {
     return guarded([&] { return backend_->changeCount(); }, 0);
 }
 
+void NSPasteboard::prepareForWriting() {
+    guarded(
+        [&] {
+            backend_->prepareForWriting();
+            return 0;
+        },
+        0);
+}
+
 int NSPasteboard::clearContents() {
     return guarded(
         [&] {

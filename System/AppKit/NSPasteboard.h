@@ -37,6 +37,9 @@ public:
     const std::string& name() const { return name_; }
     int changeCount() const;
 
+    // Says that a write will come soon (before its bytes are ready), so the pasteboard is
+    // ready for it when they are; changes nothing.
+    void prepareForWriting();
     // Empties the pasteboard; returns the new change count.
     int clearContents();
     // Appends one item per object; true when every object was written.

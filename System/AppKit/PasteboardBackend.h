@@ -39,6 +39,10 @@ public:
     // On item `index` (or a new one, as above): sets the bytes of `type`, adding the type.
     virtual bool setData(int changeCount, std::size_t index, const std::string& type,
                          std::shared_ptr<const PasteboardData> data) = 0;
+
+    // A writer that knows it will write soon says so, so a backend with slow preparations
+    // (a desktop clipboard's owner to start) makes them meanwhile. Nothing is written.
+    virtual void prepareForWriting() {}
 };
 
 }  // namespace sys

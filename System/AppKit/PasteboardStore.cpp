@@ -332,6 +332,12 @@ std::filesystem::path PasteboardStore::root() const { return root_ ? *root_ : de
 
 std::filesystem::path PasteboardStore::folder() const { return root() / folderName(name_); }
 
+void PasteboardStore::prepareFolder() const {
+    const std::string rootPath = root().string();
+    FileDescriptor rootFd = openPrivateFolder(AT_FDCWD, rootPath, rootPath, true);
+    openPrivateFolder(rootFd.get(), folderName(name_), folder().string(), true);
+}
+
 int PasteboardStore::changeCount() const {
     Session session(root(), folderName(name_), false);
     return static_cast<int>(session.readManifest().changeCount);

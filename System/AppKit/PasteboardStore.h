@@ -32,6 +32,9 @@ public:
 
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const;
+    // Makes the pasteboard's folder (and the root) when missing, private to the user, so it
+    // can be watched before the first write; throws sys::Error when it is not safe to use.
+    void prepareFolder() const;
 
     int changeCount() const override;
     PasteboardContents contents() const override;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "System/AppKit/NSPasteboard.h"
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/RunLoop.h"
 #include "System/Foundation/Bundle.h"
@@ -122,6 +123,8 @@ int NSExtensionMain(int argc, char** argv) {
             DispatchQueue::main().async([&ended] { ended = true; });
         });
 
+    // An action's results go to the general pasteboard: it gets ready while the files load.
+    if (!files.empty()) NSPasteboard::general().prepareForWriting();
     auto principal = factory();
     principal->beginRequest(context);
     RunLoop::main().runUntil([&ended] { return ended; }, std::chrono::hours(24 * 365));

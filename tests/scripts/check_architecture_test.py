@@ -195,6 +195,18 @@ class HeadlessPrograms(unittest.TestCase):
                 program = self.build("bin/app", needs, ["lib"], shared=False)
                 self.assertEqual(check.check_headless(program, self.loader(), carriers), (faults, notes))
 
+    def test_an_allowed_library_is_not_held_against_the_program(self):
+        self.build("lib/libxcb-fake.so.1")
+        self.build("lib/libQt6Fake.so.6")
+        cases = [("xcb alone", ["libxcb-fake.so.1"], []),
+                 ("xcb and Qt", ["libxcb-fake.so.1", "libQt6Fake.so.6"],
+                  ["app loads a desktop library: app -> libQt6Fake.so.6"])]
+        for label, needs, faults in cases:
+            with self.subTest(label):
+                program = self.build("bin/app", needs, ["lib"], shared=False)
+                found, _ = check.check_headless(program, self.loader(), allowed=["libxcb*"])
+                self.assertEqual(found, faults)
+
     def test_libraries_opened_on_first_use_are_not_loaded_at_start(self):
         self.build("lib/libcurl-fake.so.4")
         self.build("lib/libnet.so.1", ["libcurl-fake.so.4"], ["lib"])

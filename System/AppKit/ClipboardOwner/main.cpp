@@ -1,3 +1,3 @@
-#include "System/AppKit/Qt/Tools/ClipboardHelper.h"
+#include "System/AppKit/ClipboardOwner/ClipboardHelper.h"
 
 int main(int argc, char** argv) { return sys::runClipboardHelper(argc, argv); }

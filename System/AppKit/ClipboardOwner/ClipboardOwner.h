@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "System/AppKit/ClipboardOwner/SelectionServer.h"
+#include "System/AppKit/ClipboardOwner/XConnection.h"
+#include "System/AppKit/PasteboardStore.h"
+
+namespace sys {
+
+// Owns the CLIPBOARD selection for one pasteboard while it holds the owner's lock: serves the
+// store's newest generation, follows each change of the store's folder, and ends when another
+// application takes the selection, on SIGTERM, SIGINT or SIGHUP (the lock let go, the store
+// left as it is), or when the writer that started it ahead of its write goes without writing.
+//
+// The writer that started it talks to it on one socket: each byte it sends asks "serve what
+// the store holds now", and is answered with one byte once that is on the desktop.
+class ClipboardOwner {
+public:
+    struct Setup {
+        std::filesystem::path lockPath;
+        int lockFd = -1;     // holding the owner's lock
+        int writerFd = -1;   // the writer's socket, -1 for none
+        // Started ahead of a write: nothing is served until the store changes or the writer asks.
+        bool waitForWriter = false;
+    };
+
+    ClipboardOwner(XConnection& x, PasteboardStore store, Setup setup);
+    // Serves until the owner ends; the exit status.
+    int run();
+
+    // What a generation is offered as on the desktop: every type of every item under its MIME
+    // names (the first item offering a type wins), text and file URLs with their X11 aliases,
+    // and our mark with the change count. Files are mapped, not read.
+    static std::vector<SelectionServer::Target> targetsFor(const PasteboardContents& contents);
+
+private:
+    void reload();
+    void lost();
+    void end();
+    void answerWriter();
+    bool drainStoreEvents();
+
+    XConnection& x_;
+    PasteboardStore store_;
+    Setup setup_;
+    SelectionServer server_;
+    int inotify_ = -1;
+    int signals_ = -1;
+    int served_ = -1;
+    bool everServed_ = false;
+    bool running_ = true;
+};
+
+}  // namespace sys
