@@ -1,6 +1,7 @@
 #include "System/AppKit/DesktopClipboard.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "System/AppKit/NSPasteboardType.h"
@@ -33,11 +34,15 @@ std::filesystem::path DesktopClipboard::ownerLockPath(const std::filesystem::pat
 }
 
 FileDescriptor DesktopClipboard::takeOwnerLock(const std::filesystem::path& lockPath) {
-    FileDescriptor fd = FileDescriptor::open(lockPath.string(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    // A link or FIFO put where the lock belongs would otherwise look like a running owner to
+    // every writer, and keep everything off the desktop clipboard.
+    FileDescriptor folder =
+        FileDescriptor::open(lockPath.parent_path().string(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!folder) return FileDescriptor();
+    FileDescriptor fd = PasteboardStore::openLockFile(folder.get(), lockPath.filename().string());
     if (!fd || !lockOwner(fd.get())) return FileDescriptor();
     return fd;
 }
-
 
 void DesktopClipboard::releaseOwnerLock(int fd) {
     struct flock lock = wholeFile(F_UNLCK);
@@ -45,8 +50,10 @@ void DesktopClipboard::releaseOwnerLock(int fd) {
 }
 
 bool DesktopClipboard::ownerRunning(const std::filesystem::path& lockPath) {
-    FileDescriptor fd = FileDescriptor::open(lockPath.string(), O_RDONLY | O_NOFOLLOW);
+    FileDescriptor fd = FileDescriptor::open(lockPath.string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (!fd) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     struct flock lock = wholeFile(F_WRLCK);
     if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) return false;
     return lock.l_type != F_UNLCK;

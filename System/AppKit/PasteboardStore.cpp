@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,8 +116,14 @@ public:
         path_ = (root / folderName).string();
         dir_ = openPrivateFolder(rootFd.get(), folderName, path_, write);
         if (!dir_.valid()) return;
-        lock_.emplace(dir_.get(), kLockFile, write ? FileLock::Kind::exclusive : FileLock::Kind::shared,
-                      path_ + "/" + kLockFile);
+        const auto kind = write ? FileLock::Kind::exclusive : FileLock::Kind::shared;
+        try {
+            lock_.emplace(dir_.get(), kLockFile, kind, path_ + "/" + kLockFile);
+        } catch (const Error&) {
+            // A link where the lock file belongs is replaced by a file, and the lock taken again.
+            if (!PasteboardStore::openLockFile(dir_.get(), kLockFile)) throw;
+            lock_.emplace(dir_.get(), kLockFile, kind, path_ + "/" + kLockFile);
+        }
     }
 
     // False when the pasteboard was never written (reads then see it empty).
@@ -126,9 +133,12 @@ public:
         Manifest manifest;
         if (!exists()) return manifest;
         const std::string path = path_ + "/" + kManifest;
-        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), kManifest, O_RDONLY | O_NOFOLLOW);
+        // Never through a link, and never waiting for a writer of a FIFO put in its place:
+        // either is a damaged manifest, which the next write replaces.
+        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), kManifest, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (!fd.valid()) {
             if (errno == ENOENT) return manifest;
+            if (errno == ELOOP) throw damaged(path, "it is a symbolic link");
             throw Error::posix(errno, path);
         }
         struct stat st {};
@@ -164,9 +174,10 @@ public:
     // Opens an item's file and checks it against the manifest.
     FileDescriptor openItem(const StoredEntry& entry) const {
         const std::string path = path_ + "/" + entry.file;
-        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), entry.file, O_RDONLY | O_NOFOLLOW);
+        FileDescriptor fd = FileDescriptor::openAt(dir_.get(), entry.file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (!fd.valid()) {
             if (errno == ENOENT) throw damaged(path, "the file is missing");
+            if (errno == ELOOP) throw damaged(path, "it is a symbolic link");
             throw Error::posix(errno, path);
         }
         struct stat st {};
@@ -326,6 +337,25 @@ std::string PasteboardStore::folderName(const std::string& name) {
         }
     }
     return folder;
+}
+
+FileDescriptor PasteboardStore::openLockFile(int folderFd, const std::string& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileDescriptor fd =
+            FileDescriptor::openAt(folderFd, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+        struct stat st {};
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) return fd;
+        if (!fd && errno != ELOOP && errno != ENXIO) return fd;
+        // Repairs take turns on a lock of the folder itself, and each removes only an entry
+        // that is still no plain file, so no one's lock file is ever taken away.
+        if (::flock(folderFd, LOCK_EX) != 0) return FileDescriptor();
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+            !S_ISDIR(st.st_mode))
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::flock(folderFd, LOCK_UN);
+    }
+    errno = EEXIST;
+    return FileDescriptor();
 }
 
 std::filesystem::path PasteboardStore::root() const { return root_ ? *root_ : defaultRoot(); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "System/AppKit/PasteboardBackend.h"
+#include "System/Foundation/FileDescriptor.h"
 
 namespace sys {
 
@@ -29,6 +30,11 @@ public:
     static std::filesystem::path defaultRoot();
     // The folder name of a pasteboard: any name, escaped so it is one safe path component.
     static std::string folderName(const std::string& name);
+    // Opens the lock file `name` in the store's folder `folderFd` (made when missing), never
+    // through a link and never blocking. An entry there that is no plain file (a link, a FIFO)
+    // is replaced by one, so it cannot keep writers or owners out for good. An invalid
+    // descriptor, errno set, when that fails.
+    static FileDescriptor openLockFile(int folderFd, const std::string& name);
 
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const;

@@ -185,19 +185,22 @@ void ClipboardOwner::answerWriter() {
     }
 }
 
-void ClipboardOwner::reload() {
+bool ClipboardOwner::reload() {
     PasteboardContents contents;
     std::vector<SelectionServer::Target> targets;
     try {
         contents = store_.contents();
         std::vector<std::vector<std::string>> types;
         for (const auto& item : contents.items) types.push_back(item.types());
-        if (DesktopClipboard::isForeign(types)) return end();
+        if (DesktopClipboard::isForeign(types)) {
+            end();
+            return false;
+        }
         targets = targetsFor(contents);
     } catch (const Error& error) {
         // The store changed under us: a newer generation follows with its own event.
         say(error.localizedDescription());
-        return;
+        return false;
     }
     // Every event is a new manifest: a new generation, or more types or bytes in the same
     // one (the change count stays for those), so each is served anew, and taken anew so
@@ -205,10 +208,12 @@ void ClipboardOwner::reload() {
     server_.offer(targets);
     if (!server_.take()) {
         say("the X server did not give us the clipboard");
-        return end();
+        end();
+        return false;
     }
     served_ = contents.changeCount;
     everServed_ = true;
+    return true;
 }
 
 void ClipboardOwner::lost() {
@@ -222,20 +227,20 @@ void ClipboardOwner::lost() {
     DesktopClipboard::releaseOwnerLock(setup_.lockFd);
     // A write that came while we let go found the lock held and started no owner: it is
     // newer than the other application's, so we take the clipboard back for it.
-    int now = 0;
+    std::optional<int> now;
     try {
         now = store_.changeCount();
     } catch (const Error&) {
+        // A store we cannot read has nothing newer to serve.
     }
-    if (now != (marked ? marked : served_)) {
+    if (now && *now != (marked ? marked : served_)) {
         // By its path: the file others lock now, should it have been made anew.
         FileDescriptor again = DesktopClipboard::takeOwnerLock(setup_.lockPath);
         if (again) {
             ::close(setup_.lockFd);
             setup_.lockFd = again.release();
             drainStoreEvents();
-            reload();
-            return;
+            if (reload()) return;
         }
     }
     end();

@@ -36,7 +36,8 @@ public:
     static std::vector<SelectionServer::Target> targetsFor(const PasteboardContents& contents);
 
 private:
-    void reload();
+    // Serves the store's generation; false when it could not be read or taken.
+    bool reload();
     void lost();
     void end();
     void answerWriter();

@@ -347,6 +347,53 @@ TEST_F(NSPasteboardTest, ADamagedManifestIsReportedThenReplaced) {
     }
 }
 
+// A link or a FIFO where the store keeps a file: no reader or writer waits on it or follows
+// it, and the next write makes the pasteboard work again.
+TEST_F(NSPasteboardTest, ALinkOrFifoInTheStoreIsRefusedWithoutWaitingAndReplaced) {
+    const fs::path folder = root() / "general";
+    const fs::path elsewhere = home() / "elsewhere.json";
+    const struct {
+        const char* what;
+        const char* name;
+        bool fifo;  // else a symbolic link to `elsewhere`
+    } cases[] = {
+        {"manifest as a FIFO", "manifest.json", true},
+        {"manifest as a link", "manifest.json", false},
+        {"lock as a link", "lock", false},
+        {"item file as a FIFO", "item-4-0000000000000000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = open();
+        first->clearContents();
+        ASSERT_TRUE(first->setString("before", kText));
+        std::ofstream(elsewhere, std::ios::trunc)
+            << R"({"changeCount":4,"items":[{"entries":[{"type":"public.utf8-plain-text","file":"item-4-0000000000000000","size":5}]}]})";
+        if (std::string(c.name).rfind("item-", 0) == 0) fs::copy_file(elsewhere, folder / "manifest.json", fs::copy_options::overwrite_existing);
+        fs::remove(folder / c.name);
+        if (c.fifo) ASSERT_EQ(::mkfifo((folder / c.name).c_str(), 0600), 0);
+        else fs::create_symlink(elsewhere, folder / c.name);
+
+        // In a child with an alarm: a read that waits for a FIFO's writer ends the child.
+        const int status = inChildProcess([] {
+            alarm(10);
+            auto reader = open();
+            if (reader->stringForType(kText) == std::string("before")) return 0;  // the lock alone was replaced
+            return reader->stringForType(kText) ? 3 : 0;
+        });
+        EXPECT_EQ(status, 0);
+
+        auto writer = open();
+        EXPECT_GT(writer->clearContents(), 0);
+        EXPECT_TRUE(writer->setString("after", kText));
+        EXPECT_EQ(open()->stringForType(kText), "after");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.name)) || !fs::exists(fs::symlink_status(folder / c.name)));
+        // What the link pointed at is left as it was.
+        std::ifstream in(elsewhere);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 15), R"({"changeCount":)");
+    }
+}
+
 TEST_F(NSPasteboardTest, StoreLocation) {
     const auto uid = std::to_string(geteuid());
     const struct {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -60,10 +61,10 @@ struct Xclip {
 };
 
 // The clipboard owners serving the pasteboards under `storeRoot`, by their command lines.
-inline int clipboardOwners(const std::filesystem::path& storeRoot) {
-    int owners = 0;
+inline std::vector<pid_t> clipboardOwnerPids(const std::filesystem::path& storeRoot) {
+    std::vector<pid_t> owners;
     DIR* proc = ::opendir("/proc");
-    if (!proc) return -1;
+    if (!proc) return owners;
     while (dirent* e = ::readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
         std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
@@ -72,10 +73,15 @@ inline int clipboardOwners(const std::filesystem::path& storeRoot) {
         if (args.size() < 2 || args[1] != "serve" ||
             std::filesystem::path(args[0]).filename() != "corvale-clipboard")
             continue;
-        for (const auto& arg : args) owners += arg == storeRoot.string();
+        for (const auto& arg : args)
+            if (arg == storeRoot.string()) owners.push_back(static_cast<pid_t>(std::atoi(e->d_name)));
     }
     ::closedir(proc);
     return owners;
+}
+
+inline int clipboardOwners(const std::filesystem::path& storeRoot) {
+    return static_cast<int>(clipboardOwnerPids(storeRoot).size());
 }
 
 inline std::string fileBytes(const std::filesystem::path& path) {

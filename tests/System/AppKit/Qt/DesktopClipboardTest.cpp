@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "CorvaleKit/platform/TextKit.h"
+#include "System/AppKit/ClipboardOwner/XConnection.h"
 #include "System/AppKit/DesktopClipboard.h"
 #include "System/AppKit/DesktopClipboardBackend.h"
 #include "System/AppKit/NSPasteboard.h"
@@ -135,6 +139,15 @@ protected:
     }
 
     int owners() const { return corvale::test::clipboardOwners(root_); }
+
+    // Another application takes the clipboard, which ends our owner.
+    void endOwners() {
+        pid_t taker = Xclip::hold(writeFile("taker.txt", "taken"));
+        EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 0; }));
+        Xclip::release(taker);
+    }
+
+    std::filesystem::path ownerLock() const { return DesktopClipboard::ownerLockPath(root_, server().display()); }
 
     std::filesystem::path root_;
 };
@@ -290,6 +303,150 @@ TEST_F(DesktopClipboardTest, QueuedTextsArriveInOrderHalfASecondApart) {
     // only once the owner has started, which takes some of its half second.
     for (std::size_t i = 2; i < when.size(); ++i)
         EXPECT_GT(when[i] - when[i - 1], std::chrono::milliseconds(250)) << seen[i];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopClipboardTest, ATypeDeclaredWithoutBytesIsNotOfferedAsEmptyText) {
+    DesktopClipboardBackend backend("general", server().display(), kHelper);
+    const int count = backend.replace({NSPasteboardItem({{NSPasteboardType::string, nullptr}})});
+    // Refused, not answered with nothing: a reader never pastes an empty text.
+    auto targets = Xclip::read("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_EQ(targets->find("UTF8_STRING"), std::string::npos) << *targets;
+    EXPECT_FALSE(Xclip::read("UTF8_STRING"));
+    ASSERT_TRUE(backend.setData(count, 0, NSPasteboardType::string, PasteboardData::inMemory(Data::fromString("now"))));
+    EXPECT_EQ(Xclip::read("UTF8_STRING"), "now");
+}
+
+// What xclip cannot ask: several targets in one request, and when we took the selection.
+TEST_F(DesktopClipboardTest, TheOwnerAnswersMultipleAndTimestamp) {
+    DesktopClipboardBackend backend("general", server().display(), kHelper);
+    NSPasteboardItem text;
+    text.setString("several at once", NSPasteboardType::string);
+    backend.replace({text});
+    ASSERT_TRUE(desktopOffers("UTF8_STRING", "several at once"));
+
+    auto x = XConnection::open(server().display());
+    ASSERT_TRUE(x);
+    const xcb_atom_t clipboard = x->atom("CLIPBOARD"), pairProperty = x->atom("PAIRS"), textProperty = x->atom("P1"),
+                     missingProperty = x->atom("P2"), stampProperty = x->atom("P3");
+    auto convert = [&](xcb_atom_t target, xcb_atom_t property) {
+        xcb_convert_selection(x->get(), x->window(), clipboard, target, property, XCB_CURRENT_TIME);
+        xcb_generic_event_t* event = x->waitFor(
+            [](const xcb_generic_event_t& e) { return (e.response_type & 0x7f) == XCB_SELECTION_NOTIFY; },
+            std::chrono::seconds(5));
+        if (!event) return xcb_atom_t{XCB_ATOM_NONE};
+        const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
+        std::free(event);
+        return answered;
+    };
+    auto property = [&](xcb_atom_t name, xcb_atom_t* type) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(x->get(), xcb_get_property(x->get(), 0, x->window(), name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr);
+        std::string bytes(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        *type = reply->type;
+        std::free(reply);
+        return bytes;
+    };
+
+    const xcb_atom_t pairs[] = {x->atom("UTF8_STRING"), textProperty, x->atom("image/x-nothing"), missingProperty};
+    xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, x->window(), pairProperty, x->atom("ATOM_PAIR"), 32, 4, pairs);
+    ASSERT_EQ(convert(x->atom("MULTIPLE"), pairProperty), pairProperty);
+    xcb_atom_t type = 0;
+    const std::string answered = property(pairProperty, &type);
+    ASSERT_EQ(answered.size(), sizeof pairs);
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(answered.data());
+    EXPECT_EQ(atoms[1], textProperty);
+    EXPECT_EQ(atoms[3], xcb_atom_t{XCB_ATOM_NONE}) << "a target not offered is refused within the list";
+    EXPECT_EQ(property(textProperty, &type), "several at once");
+    EXPECT_EQ(type, x->atom("UTF8_STRING"));
+
+    ASSERT_EQ(convert(x->atom("TIMESTAMP"), stampProperty), stampProperty);
+    const std::string stamp = property(stampProperty, &type);
+    EXPECT_EQ(type, xcb_atom_t{XCB_ATOM_INTEGER});
+    ASSERT_EQ(stamp.size(), 4u);
+    EXPECT_NE(*reinterpret_cast<const std::uint32_t*>(stamp.data()), 0u);
+}
+
+TEST_F(DesktopClipboardTest, SigtermEndsTheOwnerWithItsLockFreeAndTheStoreAsItWas) {
+    const auto png = corvale::test::fixture("Graphics/rgba.png");
+    ASSERT_EQ(rivelle({png.string()}).status, 0);
+    const auto pids = corvale::test::clipboardOwnerPids(root_);
+    ASSERT_EQ(pids.size(), 1u);
+    PasteboardStore store("general");
+    const int count = store.changeCount();
+
+    ASSERT_EQ(::kill(pids[0], SIGTERM), 0);
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 0; }));
+    EXPECT_FALSE(DesktopClipboard::ownerRunning(ownerLock()));
+    EXPECT_EQ(store.changeCount(), count);
+    auto stored = store.dataForType(NSPasteboardType::png);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->string(), corvale::test::fileBytes(png));
+
+    // The lock is free: the next write has an owner again.
+    const auto second = corvale::test::fixture("Graphics/grey16.png");
+    ASSERT_EQ(rivelle({second.string()}).status, 0);
+    EXPECT_EQ(Xclip::read("image/png"), corvale::test::fileBytes(second));
+    EXPECT_EQ(owners(), 1);
+}
+
+TEST_F(DesktopClipboardTest, AnOwnerStartedAheadOfAWriteThatNeverComesEndsWithItsWriter) {
+    pid_t taker = Xclip::hold(writeFile("kept.txt", "kept"));
+    ASSERT_TRUE(corvale::test::eventually([] { return Xclip::read("UTF8_STRING") == std::string("kept"); }));
+    auto run = rivelle({writeFile("notes.txt", "not an image").string()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 0; }));
+    // The other application's clipboard was never touched.
+    EXPECT_EQ(Xclip::read("UTF8_STRING"), "kept");
+    EXPECT_FALSE(DesktopClipboard::ownerRunning(ownerLock()));
+    Xclip::release(taker);
+}
+
+TEST_F(DesktopClipboardTest, ALinkOrFifoAsTheOwnerLockKeepsNoImageOffTheDesktop) {
+    const auto png = corvale::test::fixture("Graphics/rgba.png");
+    const auto target = writeFile("elsewhere.lock", "");
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        ::mkdir(root_.parent_path().c_str(), 0700);
+        ::mkdir(root_.c_str(), 0700);
+        std::filesystem::remove(ownerLock());
+        if (fifo) ASSERT_EQ(::mkfifo(ownerLock().c_str(), 0600), 0);
+        else std::filesystem::create_symlink(target, ownerLock());
+        EXPECT_FALSE(DesktopClipboard::ownerRunning(ownerLock()));
+
+        ASSERT_EQ(rivelle({png.string()}).status, 0);
+        EXPECT_EQ(Xclip::read("image/png"), corvale::test::fileBytes(png));
+        EXPECT_EQ(owners(), 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(ownerLock())));
+        EXPECT_TRUE(DesktopClipboard::ownerRunning(ownerLock()));
+        endOwners();
+    }
+}
+
+TEST_F(DesktopClipboardTest, AFifoAsTheManifestWedgesNeitherTheOwnerNorLaterRuns) {
+    const auto first = corvale::test::fixture("Graphics/rgba.png");
+    ASSERT_EQ(rivelle({first.string()}).status, 0);
+    ASSERT_EQ(owners(), 1);
+    const auto manifest = PasteboardStore("general").folder() / "manifest.json";
+    std::filesystem::remove(manifest);
+    ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+
+    // Losing the clipboard, the owner marks the store: it must not wait on the FIFO holding
+    // the store's lock.
+    pid_t taker = Xclip::hold(writeFile("note.txt", "another application"));
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 0; }));
+    Xclip::release(taker);
+
+    const auto second = corvale::test::fixture("Graphics/grey16.png");
+    auto run = corvale::test::runProcess({"/usr/bin/timeout", "20", kRivelle, "--", second.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Xclip::read("image/png"), corvale::test::fileBytes(second));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(manifest)));
 }
 
 }  // namespace
