@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The desktop clipboard as a user meets it: from starting the quick action to another
-# application reading the image back, against the command-line clipboard tool doing the same
-# (`xclip -i`, then `xclip -o`), in one run. Before each run another client takes the
-# clipboard, so no owner of an earlier run serves the answer.
+# The desktop clipboard as a user meets it: from starting the quick action until another
+# application has read the whole image back (checked by size and bytes), against the
+# command-line clipboard tool doing the same (`xclip -i`, then `xclip -o`). The two take turns
+# run by run, each timed from this script's own process, with no clipboard owner running
+# before the run (another client took the clipboard) and with one running (a hand-over from the
+# last image). Also: reading the image back from our owner against reading it from xclip, and
+# the owner's peak memory against xclip's.
 #
-#   bash bench/desktop-clipboard.sh [build-dir]     (default: build)
+#   bash bench/desktop-clipboard.sh [build-dir]     (default: build; RUNS=15 by default)
 #
-# Needs hyperfine, xclip, Xvfb (started when DISPLAY is unset) and the vips command.
+# Needs xclip, Xvfb (started when DISPLAY is unset), python3 and the vips command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
@@ -14,12 +17,12 @@ source "$SRC/bench/samples.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 RIVELLE="$BUILD/Lumeno.app/Contents/PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"
 RUNS=${RUNS:-15}
-for tool in hyperfine xclip vips Xvfb; do
+for tool in xclip vips Xvfb python3; do
   command -v "$tool" >/dev/null || { echo "desktop-clipboard: $tool is missing" >&2; exit 2; }
 done
 [ -x "$RIVELLE" ] || { echo "desktop-clipboard: build first ($RIVELLE is missing)" >&2; exit 2; }
 
-WORK=$(mktemp -d /tmp/corvale-clipboard-XXXXXX)
+WORK=$(mktemp -d /tmp/corvale-clipboard-bench-XXXXXX)
 XVFB_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -32,54 +35,133 @@ export XDG_RUNTIME_DIR="$WORK/runtime"
 unset CORVALE_PLATFORM WAYLAND_DISPLAY
 
 cd "$WORK"
+noise 800 600 30 small.png
 noise 4000 3000 30 large.png
-photo photo.jpg
-ls -l large.png photo.jpg | awk '{print "sample", $9, $5, "bytes"}'
+noise 640 480 30 other.png
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
 
-# The steps, as small scripts hyperfine runs without a shell of its own.
-cat > take.sh <<'STEP'
-#!/bin/sh
-# Another client takes the clipboard (xclip serves it in the background until the next one).
-echo other | xclip -selection clipboard -i
-STEP
-cat > rivelle-png.sh <<STEP
-#!/bin/sh
-"$RIVELLE" "\$1" >/dev/null || exit 1
-until xclip -selection clipboard -o -t image/png 2>/dev/null | cmp -s - "\$1"; do :; done
-STEP
-cat > xclip-png.sh <<'STEP'
-#!/bin/sh
-xclip -selection clipboard -t image/png -i "$1"
-xclip -selection clipboard -o -t image/png | cmp -s - "$1"
-STEP
-cat > rivelle-jpeg.sh <<STEP
-#!/bin/sh
-"$RIVELLE" "\$1" >/dev/null || exit 1
-until xclip -selection clipboard -o -t image/png > "$WORK/back.png" 2>/dev/null && [ -s "$WORK/back.png" ]; do :; done
-STEP
-cat > vips-jpeg.sh <<STEP
-#!/bin/sh
-vips copy "\$1" "$WORK/converted.png"
-xclip -selection clipboard -t image/png -i "$WORK/converted.png"
-xclip -selection clipboard -o -t image/png > "$WORK/back.png"
-STEP
-chmod +x ./*.sh
+python3 - "$RIVELLE" "$RUNS" <<'PY'
+import os, statistics, subprocess, sys, time
 
-hyperfine -N --warmup 2 --runs "$RUNS" --prepare "$WORK/take.sh" --export-json png.json \
-  "$WORK/rivelle-png.sh large.png" "$WORK/xclip-png.sh large.png" >/dev/null
-hyperfine -N --warmup 1 --runs "$(( RUNS < 5 ? RUNS : 5 ))" --prepare "$WORK/take.sh" --export-json jpeg.json \
-  "$WORK/rivelle-jpeg.sh photo.jpg" "$WORK/vips-jpeg.sh photo.jpg" >/dev/null
-"$WORK/take.sh"
+rivelle, runs = sys.argv[1], int(sys.argv[2])
+store = os.path.join(os.environ["XDG_RUNTIME_DIR"], "corvale-pasteboard")
+quiet = subprocess.DEVNULL
 
-python3 - "$WORK" <<'PY'
-import json, sys
-work = sys.argv[1]
-print("| work | command | median ms | ratio to the second |")
-print("|---|---|---|---|")
-for group, label in (("png", "4000x3000 PNG, write and read back"), ("jpeg", "4000x3000 JPEG, convert, write, read back")):
-    results = json.load(open(f"{work}/{group}.json"))["results"]
-    anchor = results[1]["median"]
-    for r in results:
-        command = r["command"].replace(work + "/", "")
-        print(f"| {label} | `{command}` | {r['median'] * 1000:.1f} | {r['median'] / anchor:.2f} |")
+
+def processes(name, marker=None):
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if os.path.basename(args[0]).decode(errors="replace") == name and (marker is None or marker.encode() in args):
+            found.append(int(pid))
+    return found
+
+
+def peak_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            return next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+    except (OSError, StopIteration):
+        return None
+
+
+def wait_until(done, what, bound=20.0):
+    deadline = time.perf_counter() + bound
+    while not done():
+        if time.perf_counter() > deadline:
+            raise SystemExit(f"desktop-clipboard: timed out waiting for {what}")
+
+
+def read_back():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "image/png"],
+                          stdout=subprocess.PIPE, stderr=quiet).stdout
+
+
+def until_read(expected):
+    # Until another client has the whole image: same size, same bytes.
+    wait_until(lambda: (lambda got: len(got) == len(expected) and got == expected)(read_back()),
+               f"another client to read {len(expected)} bytes back")
+
+
+def take():
+    # Another client takes the clipboard: our owner ends, the last xclip too.
+    subprocess.run("echo other | xclip -selection clipboard -i", shell=True, check=True)
+    wait_until(lambda: not processes("corvale-clipboard", store) and read_back() == b"other\n",
+               "the clipboard to be taken")
+
+
+def run_rivelle(path):
+    subprocess.run([rivelle, path], stdout=quiet, stderr=quiet, check=True)
+
+
+def run_xclip(path):
+    subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", path], check=True)
+
+
+def owner_pid(command):
+    pids = processes("corvale-clipboard", store) if command == "rivelle" else processes("xclip")
+    return max(pids) if pids else None
+
+
+other = open("other.png", "rb").read()
+results = []
+for label, path in (("1.3 MB PNG", "small.png"), ("31 MB PNG", "large.png")):
+    image = open(path, "rb").read()
+    for mode in ("no owner running", "owner running"):
+        times = {"rivelle": [], "xclip": []}
+        reads = {"rivelle": [], "xclip": []}
+        peaks = {"rivelle": 0, "xclip": 0}
+        for turn in range(runs + 1):
+            order = ("rivelle", "xclip") if turn % 2 == 0 else ("xclip", "rivelle")
+            for command in order:
+                write = run_rivelle if command == "rivelle" else run_xclip
+                take()
+                if mode == "owner running":
+                    # The one before hands over to this one.
+                    write("other.png")
+                    until_read(other)
+                start = time.perf_counter()
+                write(path)
+                until_read(image)
+                elapsed = time.perf_counter() - start
+                start = time.perf_counter()
+                whole = read_back() == image
+                read = time.perf_counter() - start
+                if not whole:
+                    raise SystemExit(f"desktop-clipboard: {command} lost the image")
+                pid = owner_pid(command)
+                if turn == 0:
+                    continue  # warming up
+                times[command].append(elapsed * 1000)
+                reads[command].append(read * 1000)
+                if pid and peak_kib(pid):
+                    peaks[command] = max(peaks[command], peak_kib(pid))
+        results.append((label, len(image), mode, times, reads, peaks))
+take()
+
+
+def spread(values):
+    return f"{min(values):.0f} / {statistics.median(values):.0f} / {max(values):.0f}"
+
+
+print(f"\n{runs} runs each, taking turns; times in ms as min / median / max\n")
+print("| image | before the run | Rivelle until read back | xclip -i, xclip -o | ratio |")
+print("|---|---|---|---|---|")
+for label, size, mode, times, reads, peaks in results:
+    ratio = statistics.median(times["rivelle"]) / statistics.median(times["xclip"])
+    print(f"| {label} | {mode} | {spread(times['rivelle'])} | {spread(times['xclip'])} | {ratio:.2f} |")
+print("\n| image | before the run | reading back from our owner | from xclip | ratio |")
+print("|---|---|---|---|---|")
+for label, size, mode, times, reads, peaks in results:
+    ratio = statistics.median(reads["rivelle"]) / statistics.median(reads["xclip"])
+    print(f"| {label} | {mode} | {spread(reads['rivelle'])} | {spread(reads['xclip'])} | {ratio:.2f} |")
+print("\n| image | before the run | owner's peak memory | xclip's | aim (1.2 x image + 10 MB) |")
+print("|---|---|---|---|---|")
+for label, size, mode, times, reads, peaks in results:
+    aim = (1.2 * size + 10 * 1024 * 1024) / 1024 / 1024
+    print(f"| {label} | {mode} | {peaks['rivelle'] / 1024:.1f} MB | {peaks['xclip'] / 1024:.1f} MB | {aim:.1f} MB |")
 PY
