@@ -33,6 +33,11 @@ std::filesystem::path DesktopClipboard::ownerLockPath(const std::filesystem::pat
     return storeRoot / ("clipboard-owner-" + PasteboardStore::folderName(display) + ".lock");
 }
 
+std::filesystem::path DesktopClipboard::ownerSocketPath(const std::filesystem::path& lockPath) {
+    std::filesystem::path path = lockPath;
+    return path.replace_extension(".socket");
+}
+
 FileDescriptor DesktopClipboard::takeOwnerLock(const std::filesystem::path& lockPath) {
     // A link or FIFO put where the lock belongs would otherwise look like a running owner to
     // every writer, and keep everything off the desktop clipboard.

@@ -25,6 +25,8 @@ struct DesktopClipboard {
 
     // The owner's lock file in the store's root folder, one per display.
     static std::filesystem::path ownerLockPath(const std::filesystem::path& storeRoot, const std::string& display);
+    // Where the owner holding the lock at `lockPath` listens for writers.
+    static std::filesystem::path ownerSocketPath(const std::filesystem::path& lockPath);
     // Takes the owner's lock without waiting: a descriptor holding it (the lock goes with the
     // open file, so a child handed the descriptor holds it), or an invalid one when an owner
     // holds it already or the file cannot be opened.

@@ -57,6 +57,8 @@ private:
     // Starts an owner when none holds the lock, keeping our end of its socket; waits for it
     // to serve unless it is to wait for our write.
     void startOwner(bool waitForWriter) const;
+    // Connects to the socket of a running owner; false when none listens.
+    bool connectToOwner() const;
     // Asks the owner we started to serve the store's generation now and waits (bounded) for
     // its answer; false when it has gone.
     bool askOwner() const;
@@ -71,7 +73,7 @@ private:
     std::filesystem::path helper_;
     std::optional<std::filesystem::path> storeRoot_;
     mutable std::mutex ownerMutex_;
-    // Our end of the socket of the owner this process started; invalid when none.
+    // Our end of a socket to the owner (the one we started, or a running one); invalid when none.
     mutable FileDescriptor owner_;
 };
 

@@ -5,11 +5,13 @@
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "System/AppKit/DesktopClipboard.h"
@@ -117,10 +119,12 @@ int ClipboardOwner::run() {
         end();
         return 1;
     }
+    if (setup_.writerFd >= 0) writers_.push_back(setup_.writerFd);
+    listen();
     if (!setup_.waitForWriter) {
         reload();
         // Whatever the first load came to, the writer waits no longer.
-        answerWriter();
+        if (setup_.writerFd >= 0) answer(setup_.writerFd);
     }
     while (running_) {
         while (xcb_generic_event_t* event = x_.pollEvent()) {
@@ -136,9 +140,9 @@ int ClipboardOwner::run() {
             break;
         }
         x_.flush();
-        pollfd fds[] = {{x_.fd(), POLLIN, 0}, {inotify_, POLLIN, 0}, {signals_, POLLIN, 0}, {setup_.writerFd, POLLIN, 0}};
-        const nfds_t count = setup_.writerFd >= 0 ? 4 : 3;
-        if (::poll(fds, count, server_.millisecondsToNextExpiry()) < 0) {
+        std::vector<pollfd> fds{{x_.fd(), POLLIN, 0}, {inotify_, POLLIN, 0}, {signals_, POLLIN, 0}, {listener_, POLLIN, 0}};
+        for (int writer : writers_) fds.push_back({writer, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), server_.millisecondsToNextExpiry()) < 0) {
             if (errno == EINTR) continue;
             say("poll failed");
             end();
@@ -150,23 +154,37 @@ int ClipboardOwner::run() {
             break;
         }
         if (fds[1].revents && drainStoreEvents()) reload();
-        if (running_ && count == 4 && fds[3].revents) {
-            char asked[64];
-            const ssize_t n = ::recv(setup_.writerFd, asked, sizeof asked, MSG_DONTWAIT);
-            if (n > 0) {
-                // Its write is in the store before it asks: a rename not yet seen is its own.
-                if (drainStoreEvents() || !everServed_) reload();
-                answerWriter();
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                ::close(setup_.writerFd);
-                setup_.writerFd = -1;
-                // Started for a write that never came.
-                if (!everServed_) end();
-            }
+        if (fds[3].revents) {
+            const int writer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (writer >= 0) writers_.push_back(writer);
         }
+        for (std::size_t i = 4; running_ && i < fds.size(); ++i)
+            if (fds[i].revents) hear(fds[i].fd);
         server_.expire();
     }
+    for (int writer : writers_) ::close(writer);
+    writers_.clear();
     return 0;
+}
+
+void ClipboardOwner::hear(int writer) {
+    char asked[64];
+    const ssize_t n = ::recv(writer, asked, sizeof asked, MSG_DONTWAIT);
+    if (n > 0) {
+        // Its write is in the store before it asks: a rename not yet seen is its own.
+        if (drainStoreEvents() || !everServed_) reload();
+        if (running_) answer(writer);
+        return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    forget(writer);
+    // Started for a write that never came.
+    if (writer == setup_.writerFd && !everServed_) end();
+}
+
+void ClipboardOwner::forget(int writer) {
+    ::close(writer);
+    std::erase(writers_, writer);
 }
 
 bool ClipboardOwner::drainStoreEvents() {
@@ -176,13 +194,34 @@ bool ClipboardOwner::drainStoreEvents() {
     return any;
 }
 
-void ClipboardOwner::answerWriter() {
-    if (setup_.writerFd < 0) return;
+void ClipboardOwner::answer(int writer) {
     const char done = '1';
-    if (::send(setup_.writerFd, &done, 1, MSG_NOSIGNAL) != 1) {
-        ::close(setup_.writerFd);
-        setup_.writerFd = -1;
+    if (::send(writer, &done, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) forget(writer);
+}
+
+void ClipboardOwner::listen() {
+    // Only the lock's holder touches the socket's name, so one left by an owner that crashed
+    // is ours to replace. Without it writers still reach the desktop, a moment later.
+    const std::string path = DesktopClipboard::ownerSocketPath(setup_.lockPath).string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return;
     }
+    listener_ = fd;
+}
+
+void ClipboardOwner::stopListening() {
+    if (listener_ < 0) return;
+    ::unlink(DesktopClipboard::ownerSocketPath(setup_.lockPath).c_str());
+    ::close(listener_);
+    listener_ = -1;
 }
 
 bool ClipboardOwner::reload() {
@@ -224,6 +263,7 @@ void ClipboardOwner::lost() {
     } catch (const Error& error) {
         say(error.localizedDescription());
     }
+    stopListening();
     DesktopClipboard::releaseOwnerLock(setup_.lockFd);
     // A write that came while we let go found the lock held and started no owner: it is
     // newer than the other application's, so we take the clipboard back for it.
@@ -239,6 +279,7 @@ void ClipboardOwner::lost() {
         if (again) {
             ::close(setup_.lockFd);
             setup_.lockFd = again.release();
+            listen();
             drainStoreEvents();
             if (reload()) return;
         }
@@ -248,6 +289,7 @@ void ClipboardOwner::lost() {
 
 void ClipboardOwner::end() {
     running_ = false;
+    stopListening();
     if (setup_.lockFd >= 0) DesktopClipboard::releaseOwnerLock(setup_.lockFd);
 }
 

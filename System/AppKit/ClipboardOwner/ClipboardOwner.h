@@ -14,8 +14,9 @@ namespace sys {
 // application takes the selection, on SIGTERM, SIGINT or SIGHUP (the lock let go, the store
 // left as it is), or when the writer that started it ahead of its write goes without writing.
 //
-// The writer that started it talks to it on one socket: each byte it sends asks "serve what
-// the store holds now", and is answered with one byte once that is on the desktop.
+// Writers talk to it on sockets: the one its starter handed it, and those accepted on the
+// owner's socket beside its lock. Each byte a writer sends asks "serve what the store holds
+// now", and is answered with one byte once that is on the desktop.
 class ClipboardOwner {
 public:
     struct Setup {
@@ -40,7 +41,11 @@ private:
     bool reload();
     void lost();
     void end();
-    void answerWriter();
+    void hear(int writer);
+    void answer(int writer);
+    void forget(int writer);
+    void listen();
+    void stopListening();
     bool drainStoreEvents();
 
     XConnection& x_;
@@ -49,6 +54,8 @@ private:
     SelectionServer server_;
     int inotify_ = -1;
     int signals_ = -1;
+    int listener_ = -1;
+    std::vector<int> writers_;
     int served_ = -1;
     bool everServed_ = false;
     bool running_ = true;

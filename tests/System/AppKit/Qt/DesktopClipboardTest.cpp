@@ -195,7 +195,8 @@ TEST_F(DesktopClipboardTest, ASecondRunReplacesTheImageAndOneOwnerServes) {
     ASSERT_EQ(rivelle({first.string()}).status, 0);
     ASSERT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(first)));
     ASSERT_EQ(rivelle({second.string()}).status, 0);
-    EXPECT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(second)));
+    // The running owner said it serves the new image before the second run ended.
+    EXPECT_EQ(Xclip::read("image/png"), corvale::test::fileBytes(second));
     EXPECT_EQ(owners(), 1);
 }
 
