@@ -1,8 +1,12 @@
 #include "System/AppKit/DesktopClipboard.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "System/AppKit/NSPasteboardType.h"
 #include "System/AppKit/PasteboardStore.h"
@@ -36,6 +40,34 @@ std::filesystem::path DesktopClipboard::ownerLockPath(const std::filesystem::pat
 std::filesystem::path DesktopClipboard::ownerSocketPath(const std::filesystem::path& lockPath) {
     std::filesystem::path path = lockPath;
     return path.replace_extension(".socket");
+}
+
+namespace {
+
+FileDescriptor ownerSocket(const std::filesystem::path& lockPath, bool listen) {
+    const std::string path = DesktopClipboard::ownerSocketPath(lockPath).string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return FileDescriptor();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return fd;
+    const auto* name = reinterpret_cast<const sockaddr*>(&address);
+    if (listen) {
+        ::unlink(path.c_str());
+        if (::bind(fd.get(), name, sizeof address) != 0 || ::listen(fd.get(), 64) != 0) return FileDescriptor();
+    } else if (::connect(fd.get(), name, sizeof address) != 0) {
+        return FileDescriptor();
+    }
+    return fd;
+}
+
+}  // namespace
+
+FileDescriptor DesktopClipboard::listenAsOwner(const std::filesystem::path& lockPath) { return ownerSocket(lockPath, true); }
+
+FileDescriptor DesktopClipboard::connectToOwner(const std::filesystem::path& lockPath) {
+    return ownerSocket(lockPath, false);
 }
 
 FileDescriptor DesktopClipboard::takeOwnerLock(const std::filesystem::path& lockPath) {

@@ -27,6 +27,11 @@ struct DesktopClipboard {
     static std::filesystem::path ownerLockPath(const std::filesystem::path& storeRoot, const std::string& display);
     // Where the owner holding the lock at `lockPath` listens for writers.
     static std::filesystem::path ownerSocketPath(const std::filesystem::path& lockPath);
+    // The owner's listening socket there (only the lock's holder may call it: a name left by
+    // an owner that crashed is replaced), or a writer's connection to it; both non-blocking.
+    // An invalid descriptor when that fails (no owner listens, a path too long for a socket).
+    static FileDescriptor listenAsOwner(const std::filesystem::path& lockPath);
+    static FileDescriptor connectToOwner(const std::filesystem::path& lockPath);
     // Takes the owner's lock without waiting: a descriptor holding it (the lock goes with the
     // open file, so a child handed the descriptor holds it), or an invalid one when an owner
     // holds it already or the file cannot be opened.

@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "System/AppKit/DesktopClipboard.h"
@@ -134,24 +132,13 @@ bool DesktopClipboardBackend::askOwner() const {
     return ::recv(owner_.get(), &answer, 1, MSG_DONTWAIT) == 1;
 }
 
-bool DesktopClipboardBackend::connectToOwner() const {
-    const std::string path = DesktopClipboard::ownerSocketPath(lockPath()).string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-    owner_ = std::move(fd);
-    return true;
-}
-
 void DesktopClipboardBackend::announce() const {
     std::lock_guard lock(ownerMutex_);
     if (owner_ && askOwner()) return;
     owner_.reset();
     // An owner another process started serves us as well, and says when it has our write.
-    if (connectToOwner() && askOwner()) return;
+    owner_ = DesktopClipboard::connectToOwner(lockPath());
+    if (owner_ && askOwner()) return;
     owner_.reset();
     startOwner(false);
 }

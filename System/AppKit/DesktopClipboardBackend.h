@@ -57,8 +57,6 @@ private:
     // Starts an owner when none holds the lock, keeping our end of its socket; waits for it
     // to serve unless it is to wait for our write.
     void startOwner(bool waitForWriter) const;
-    // Connects to the socket of a running owner; false when none listens.
-    bool connectToOwner() const;
     // Asks the owner we started to serve the store's generation now and waits (bounded) for
     // its answer; false when it has gone.
     bool askOwner() const;

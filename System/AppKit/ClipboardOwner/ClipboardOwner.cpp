@@ -5,13 +5,11 @@
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 #include "System/AppKit/DesktopClipboard.h"
@@ -200,21 +198,8 @@ void ClipboardOwner::answer(int writer) {
 }
 
 void ClipboardOwner::listen() {
-    // Only the lock's holder touches the socket's name, so one left by an owner that crashed
-    // is ours to replace. Without it writers still reach the desktop, a moment later.
-    const std::string path = DesktopClipboard::ownerSocketPath(setup_.lockPath).string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return;
-    }
-    listener_ = fd;
+    // Without it writers still reach the desktop, a moment later.
+    listener_ = DesktopClipboard::listenAsOwner(setup_.lockPath).release();
 }
 
 void ClipboardOwner::stopListening() {
