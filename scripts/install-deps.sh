@@ -16,7 +16,8 @@ packages=(
   libglib2.0-dev
   # what the view tests shape: emoji and CJK text
   fonts-noto-color-emoji fonts-wqy-microhei
-  # window queries in the X server tests; the first-window benchmark watches the server itself
+  # window queries in the X server tests; the first-window benchmark watches the server itself;
+  # the clipboard owner (corvale-clipboard) speaks to the X server through libxcb alone
   x11-utils libxcb1-dev
   # Lumeno's window test moves the pointer and presses Return as a person would
   xdotool
