@@ -102,8 +102,10 @@ def run_xclip(path):
     subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", path], check=True)
 
 
-def owner_pid(command):
-    pids = processes("corvale-clipboard", store) if command == "rivelle" else processes("xclip")
+def owner_pid(command, before):
+    # Ours by the store it serves; xclip's as the one that appeared with this run and stays
+    # (other xclip processes on the machine may serve other displays).
+    pids = processes("corvale-clipboard", store) if command == "rivelle" else set(processes("xclip")) - before
     return max(pids) if pids else None
 
 
@@ -124,6 +126,7 @@ for label, path in (("1.3 MB PNG", "small.png"), ("31 MB PNG", "large.png")):
                     # The one before hands over to this one.
                     write("other.png")
                     until_read(other)
+                before = set(processes("xclip"))
                 start = time.perf_counter()
                 write(path)
                 until_read(image)
@@ -133,7 +136,7 @@ for label, path in (("1.3 MB PNG", "small.png"), ("31 MB PNG", "large.png")):
                 read = time.perf_counter() - start
                 if not whole:
                     raise SystemExit(f"desktop-clipboard: {command} lost the image")
-                pid = owner_pid(command)
+                pid = owner_pid(command, before)
                 if turn == 0:
                     continue  # warming up
                 times[command].append(elapsed * 1000)
