@@ -269,7 +269,7 @@ TEST_F(DesktopClipboardTest, EightRunsAtOnceLeaveOneOwnerAndOneWholeImage) {
     auto stored = PasteboardStore("general").dataForType(NSPasteboardType::png);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(desktopOffers("image/png", stored->string()));
-    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 1; }));
+    EXPECT_TRUE(corvale::test::eventually([&] { return owners() == 1; })) << owners() << " owners";
     bool whole = false;
     for (const auto& image : images) whole = whole || corvale::test::fileBytes(image) == stored->string();
     EXPECT_TRUE(whole);
