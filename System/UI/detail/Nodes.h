@@ -484,6 +484,8 @@ public:
 
     const void* typeKey() const override { return typeKeyOf<IdNode>(); }
     ViewID explicitId() const override { return id; }
+    // An identified EmptyView (a row of nothing in a list) is still nothing in a stack.
+    bool isEmpty() const override { return content.node()->isEmpty(); }
 };
 
 class AccessibilityNode : public ModifierNode {
