@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "System/AppKit/NSImage.h"
+#include "System/UI/Qt/detail/QtSymbols.h"
 #include "System/UI/Qt/detail/QtText.h"
 
 namespace sys {
@@ -266,6 +267,10 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
             const QImage pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
                                                                                           : imageFor(image->image, QSize());
             painter.drawImage(target, pixels);
+        } else if (auto* symbol = std::get_if<display::Symbol>(&item)) {
+            const auto& r = symbol->rect;
+            painter.fillPath(detail::symbolPath(symbol->name, QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height)),
+                             qtColor(symbol->color));
         } else if (auto* spinner = std::get_if<display::Spinner>(&item)) {
             painter.save();
             drawSpinner(painter, snapped(painter, spinner->rect), spinner->color, seconds);

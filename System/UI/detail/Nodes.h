@@ -66,6 +66,8 @@ public:
     std::shared_ptr<const NSImage> image;
     // A symbol drawn as a glyph of the current font (Image(systemName:)).
     std::string symbol;
+    // A symbol drawn as its own outline (SystemSymbol), sized by the current font.
+    std::string symbolName;
     bool resizable = false;
 
     const void* typeKey() const override { return typeKeyOf<ImageNode>(); }
