@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -285,6 +286,32 @@ TEST_F(InterfaceDesktopTest, ThePickerChoosesAFileOrAFolderInTheRealDialog) {
             EXPECT_EQ(*cancels, 1);
         }
     }
+}
+
+// A target at the screen's left edge: the popover is shifted onto the screen, its text whole.
+TEST_F(InterfaceDesktopTest, TheClickTooltipStaysOnTheScreenAtItsEdge) {
+    const std::string details = "A longer explanation, wider than the small target it belongs to.";
+    View target = corvale::tooltipOnClick(View(Text("i")).accessibilityIdentifier("target"), std::nullopt, "tips",
+                                          [details](Binding<bool>) { return View(Text(details).frame(240, std::nullopt).padding(10)); });
+    auto shown = show(HStack({target, Spacer()}).padding(EdgeInsets{0, 2, 0, 0}), {300, 120});
+    shown.window->setFrameOrigin(NSPoint{0, 200});
+    ASSERT_TRUE(waitFor([&] { return shown.widget->mapToGlobal(QPoint(0, 0)).x() <= 2; }));
+    auto at = *shown.view->graph().frame("target");
+    QTest::mouseClick(shown.widget, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(at.origin.x + at.size.width / 2), static_cast<int>(at.origin.y + at.size.height / 2)));
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && (widget->windowFlags() & Qt::Popup) == Qt::Popup) popup = widget;
+        }
+        return popup != nullptr;
+    }));
+    const QRect screen = shown.widget->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popup->geometry())) << "popup at " << popup->geometry().x() << ", " << popup->geometry().y();
+    EXPECT_GE(popup->geometry().top(), shown.widget->mapToGlobal(QPoint(0, static_cast<int>(at.origin.y + at.size.height))).y())
+        << "still below its target";
+    popup->grab().save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/tooltip-at-the-edge.png"));
+    popup->close();
 }
 
 TEST_F(InterfaceDesktopTest, TheRoundContainerIsPaintedWithItsBorder) {
