@@ -200,6 +200,13 @@ CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
 }  // namespace
 
 QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
+    if (image->drawsAtEachUse()) {
+        // Its picture is drawn for each use: nothing of it is kept.
+        QImage decoded;
+        if (auto png = image->pngData()) decoded.loadFromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
+        if (decoded.isNull() || deviceSize.isEmpty() || decoded.size() == deviceSize) return decoded;
+        return decoded.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     std::lock_guard lock(cacheMutex);
     CachedImage& cached = cachedImage(image);
     if (cached.decoded.isNull() || deviceSize.isEmpty()) return cached.decoded;

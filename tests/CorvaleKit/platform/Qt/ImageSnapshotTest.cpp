@@ -9,7 +9,11 @@
 
 #include "CorvaleKit/foundation/CorvaleIcons.h"
 #include "CorvaleKit/platform/ImageExt.h"
+#include "System/AppKit/NSColor.h"
+#include "System/AppKit/NSImage.h"
+#include "System/AppKit/NSView.h"
 #include "System/Graphics/CGImage.h"
+#include "System/UI/NSHostingView.h"
 #include "System/UI/Qt/QtHosting.h"
 #include "System/UI/Views.h"
 #include "tests/support/TempHome.h"
@@ -59,6 +63,41 @@ TEST_F(ImageSnapshotTest, FlippedImagesAreMirroredAboutTheirCentre) {
     auto first = flipped->cgImage()->pixel(flipped->cgImage()->width() / 8, flipped->cgImage()->height() / 2);
     EXPECT_LT(first[0], 60);
     EXPECT_GT(first[2], 200);
+}
+
+// Image(nsNilable:size:) in a window draws the picture as it is when drawn: painted over,
+// the next frame shows the new paint. A plain view's snapshot is its area with what its
+// subviews show; a view of no size gives the empty image.
+TEST_F(ImageSnapshotTest, NilableImagesAndSnapshotsShowWhatIsThereWhenDrawn) {
+    auto picture = corvale::imageWithColor(*NSColor::red(), {20, 20});
+    View shown = corvale::ImageExt::nsNilable(picture, {40, 40});
+    auto colourAt = [](const QImage& image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); };
+    QImage first = QtHosting::render(shown, std::nullopt, 1);
+    ASSERT_EQ(first.size(), QSize(40, 40));
+    EXPECT_GT(colourAt(first, 20, 20).red(), 200);
+    picture->lockFocus();
+    corvale::imageWithColor(*NSColor::blue(), {20, 20})->draw(CGRect{{0, 0}, {20, 20}}, CGRect{}, NSCompositingOperation::copy, 1.0);
+    picture->unlockFocus();
+    QImage second = QtHosting::render(shown, std::nullopt, 1);
+    EXPECT_LT(colourAt(second, 20, 20).red(), 60);
+    EXPECT_GT(colourAt(second, 20, 20).blue(), 200);
+
+    // A plain view 100 x 60 holding a hosting view at x 10, y 10 (from the bottom), 40 x 20.
+    sys::NSView plain(NSRect{{0, 0}, {100, 60}});
+    auto inner = std::make_shared<NSHostingView>(Color(1, 0, 0, 1));
+    inner->setFrame(NSRect{{10, 10}, {40, 20}});
+    plain.addSubview(inner);
+    auto snap = corvale::snapshot(plain);
+    ASSERT_TRUE(snap && snap->cgImage());
+    EXPECT_EQ(snap->size(), (CGSize{100, 60}));
+    auto pixels = snap->cgImage();
+    auto at = [&](std::size_t x, std::size_t y) { return pixels->pixel(x * pixels->width() / 100, y * pixels->height() / 60); };
+    EXPECT_EQ(at(30, 40)[0], 255) << "the subview, rows counted from the top";
+    EXPECT_EQ(at(30, 40)[3], 255);
+    EXPECT_EQ(at(30, 15)[3], 0) << "above the subview: clear";
+    EXPECT_EQ(at(80, 40)[3], 0) << "beside it: clear";
+    sys::NSView none;
+    EXPECT_EQ(corvale::snapshot(none)->size(), (CGSize{0, 0}));
 }
 
 // The kit's symbols are drawn as their shapes, not as a font's glyph (or a "?" where the font

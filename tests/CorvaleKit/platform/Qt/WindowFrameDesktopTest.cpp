@@ -4,7 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "CorvaleKit/platform/ImageExt.h"
 #include "CorvaleKit/platform/NSWindowExt.h"
+#include "System/AppKit/NSButton.h"
+#include "System/AppKit/NSImage.h"
+#include "System/Graphics/CGImage.h"
 #include "System/AppKit/NSScreen.h"
 #include "System/AppKit/NSWindow.h"
 #include "System/AppKit/Qt/QtGeometry.h"
@@ -60,6 +64,28 @@ TEST_F(WindowFrameDesktopTest, TheWidgetFollowsTheFrameSetFromCode) {
         }
         window->close();
     }
+}
+
+// A view the desktop shows is snapshotted as the desktop draws it: a button in a window comes
+// out at its size with its face drawn, not empty.
+TEST_F(WindowFrameDesktopTest, ASnapshotOfAControlIsWhatTheDesktopDraws) {
+    auto window = NSWindow::make(NSRect{{100, 100}, {300, 200}}, NSWindowStyleMask::titled);
+    auto content = std::make_shared<NSView>(NSRect{{0, 0}, {300, 200}});
+    auto button = std::make_shared<NSButton>(NSRect{{20, 20}, {120, 32}});
+    button->setTitle("Press me");
+    content->addSubview(button);
+    window->setContentView(content);
+    window->makeKeyAndOrderFront();
+    auto picture = corvale::snapshot(*button);
+    ASSERT_TRUE(picture && picture->cgImage());
+    EXPECT_EQ(picture->size(), (CGSize{120, 32}));
+    auto pixels = picture->cgImage();
+    int drawn = 0;
+    for (std::size_t y = 0; y < pixels->height(); y += 2) {
+        for (std::size_t x = 0; x < pixels->width(); x += 2) drawn += pixels->pixel(x, y)[3] > 0;
+    }
+    EXPECT_GT(drawn, static_cast<int>(pixels->width() * pixels->height() / 8)) << "the button's face";
+    window->close();
 }
 
 }  // namespace
