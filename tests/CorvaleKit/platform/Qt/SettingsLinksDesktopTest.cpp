@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +115,24 @@ TEST_F(SettingsLinksDesktopTest, EachLinkOpensTheDesktopsOwnSettingsAtTheNearest
         EXPECT_EQ(started(), c.expected);
         EXPECT_TRUE(desktop().scripted().alerts().empty());
     }
+}
+
+// The extension pages stay ours: the quick-action window opens, no settings program starts.
+TEST_F(SettingsLinksDesktopTest, TheExtensionPagesOpenTheQuickActionWindowInstead) {
+    install({"gnome-control-center"});
+    environment_.set("XDG_CURRENT_DESKTOP", "GNOME");
+    auto shownWindows = [] {
+        int shown = 0;
+        for (auto* widget : QApplication::topLevelWidgets()) shown += widget->isVisible() && widget->isWindow();
+        return shown;
+    };
+    const int before = shownWindows();
+    MacOSKit::openSysPrefFinderExtension();
+    EXPECT_TRUE(waitFor([&] { return shownWindows() > before; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(anyStarted());
+    EXPECT_TRUE(desktop().scripted().alerts().empty());
+    for (auto* widget : QApplication::topLevelWidgets()) widget->hide();
 }
 
 }  // namespace
