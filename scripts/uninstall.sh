@@ -107,4 +107,9 @@ if ((${#kept[@]})); then
   printf ' %q' "${kept[@]}"
   printf '\n'
 fi
+store=/tmp/corvale-pasteboard-$(id -u) until="the machine restarts"
+if [[ ${XDG_RUNTIME_DIR:-} == /* ]]; then store=$XDG_RUNTIME_DIR/corvale-pasteboard until="you log out"; fi
+if [ -d "$store" ]; then
+  echo "The images the quick action last copied stay in $store until $until (or: rm -r $(printf %q "$store"))."
+fi
 exit "$status"

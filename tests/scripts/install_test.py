@@ -263,6 +263,7 @@ class InstallAndUninstall(unittest.TestCase):
         self.assertIn("Removed Lumeno from " + local, said)
         self.assertIn(container, said)
         self.assertIn("rm -r", said)
+        self.assertNotIn("corvale-pasteboard until", said)  # nothing was copied in this home
 
     def test_the_uninstall_stops_this_installs_clipboard_helper_and_no_other(self):
         self.install(self.prefix)
@@ -291,6 +292,7 @@ class InstallAndUninstall(unittest.TestCase):
 
         said = self.uninstall(self.prefix, env=env).stdout
         self.assertIn("Stopping Lumeno's clipboard helper", said)
+        self.assertIn(os.path.join(self.tmp, "run/corvale-pasteboard") + " until you log out", said)
         self.assertFalse([pid for pid in pids if running(pid)])
         self.assertEqual(processes_running(other), [self.children[0].pid])
         # Nobody holds the clipboard now, as after a logout.
