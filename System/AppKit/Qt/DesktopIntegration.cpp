@@ -69,6 +69,12 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
         // own clean-up of its thread data.
         new QApplication(argc, argv);
         auto& bundle = Bundle::main();
+        // The class of every window's WM_CLASS, which docks match against the desktop
+        // entry's StartupWMClass: the bundle's name, not whatever the program was started as.
+        if (auto name = bundle.objectForInfoDictionaryKey("CFBundleName")) {
+            if (auto text = name->asString(); text && !text->empty())
+                QApplication::setApplicationName(QString::fromStdString(*text));
+        }
         if (auto name = bundle.objectForInfoDictionaryKey("CFBundleDisplayName")) {
             if (auto text = name->asString()) QApplication::setApplicationDisplayName(QString::fromStdString(*text));
         }
