@@ -56,6 +56,28 @@ TEST_F(QuickActionSettingsTest, AnEmptyPlugInsFolderHasNothingToShow) {
     EXPECT_EQ(settings.text(), "Quick Actions\n  No quick actions are installed.\n");
 }
 
+// The built bundle's tables: the page and the tool read German in a German session, and
+// name the file managers that would do when none is on the machine.
+TEST_F(QuickActionSettingsTest, TheBuiltBundleShowsThePageInTheUsersLanguage) {
+    const auto plugIns = (fs::path(CORVALE_BUILD_DIR) / "Lumeno.app/Contents/PlugIns").string();
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "Quick Actions\n  Copy Images\n    No file manager that offers quick actions was found. Quick actions "
+               "work in these file managers: Files (Nautilus), Nemo, Dolphin, Thunar, Caja.\n"},
+        {"de", "Schnellaktionen\n  Bilder kopieren\n    Es wurde kein Dateimanager gefunden, der Schnellaktionen "
+               "anbietet. Schnellaktionen gibt es in diesen Dateimanagern: Dateien (Nautilus), Nemo, Dolphin, Thunar, "
+               "Caja.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.set("LANGUAGE", c.language);
+        EXPECT_EQ(sys::QuickActionSettings(plugIns, sys::FileManagerHosts::all()).text(), c.text);
+    }
+}
+
 // The real quick action from the built bundle, started by Nautilus' script on a file whose
 // name holds a blank, a newline and non-ASCII letters: the image reaches the pasteboard.
 TEST_F(QuickActionSettingsTest, TheBuiltQuickActionRunsFromAFileManager) {
