@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
 #include "System/AppKit/Qt/QtResponder.h"
@@ -91,7 +92,8 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
     // The bus connection needs the Qt application; the look is published on this thread,
     // which runs Qt's loop.
     qt_->services = DesktopServices::connect();
-    qt_->services->publishAppearance();
+    // One palette for every widget, following the desktop's scheme as the hosted views do.
+    qt_->services->publishAppearance([](bool dark) { QtDesktopPalette::apply(dark); });
 }
 
 DesktopIntegration::~DesktopIntegration() {
