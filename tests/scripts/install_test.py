@@ -166,7 +166,7 @@ class InstallAndUninstall(unittest.TestCase):
         self.run_ok([CMAKE, "--install", BUILD, "--prefix", self.prefix])
         bundle = os.path.join(self.prefix, "lib/lumeno/Lumeno.app/Contents")
         entry = os.path.join(self.prefix, "share/applications", BUNDLE_ID + ".desktop")
-        for relative in ["Info.plist", "MacOS/Lumeno", "Resources/AppIcon.png", "Resources/macos-use.gif",
+        for relative in ["Info.plist", "MacOS/Lumeno", "Resources/AppIcon.png", "Resources/en.lproj/macos-use.gif", "Resources/de.lproj/macos-use.gif",
                          "Resources/de.lproj/Localizable.strings", "PlugIns/Rivelle.appex/Contents/MacOS/Rivelle",
                          "PlugIns/Rivelle.appex/Contents/Info.plist"]:
             self.assertTrue(os.path.exists(os.path.join(bundle, relative)), relative)
