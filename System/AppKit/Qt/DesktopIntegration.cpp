@@ -1,12 +1,14 @@
 #include "System/AppKit/Qt/DesktopIntegration.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <cstdlib>
 
 #include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
 #include "System/AppKit/Qt/QtResponder.h"
+#include "System/AppKit/Qt/QtTranslations.h"
 #include "System/AppKit/Qt/QtWindowing.h"
 #include "System/AppKit/SettingsPageHandler.h"
 #include "System/AppKit/WorkspaceRecorder.h"
@@ -57,6 +59,8 @@ struct DesktopIntegration::Qt {
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
     std::shared_ptr<DesktopServices> services;
     std::shared_ptr<QtQuickActionsPage> quickActions;
+    // Qt's own texts in the user's language; null for English.
+    std::shared_ptr<QTranslator> translations;
     // CORVALE_PLATFORM=recording: addresses are written down instead of opened.
     std::shared_ptr<WorkspaceRecorder> recorder;
 };
@@ -84,6 +88,7 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
             QGuiApplication::setDesktopFileName(QString::fromStdString(*identifier));
         }
     }
+    qt_->translations = QtTranslations::install();
     // Windows close only when the model says so; the application ends when it terminates.
     QApplication::setQuitOnLastWindowClosed(false);
     qt_->driver = std::make_unique<detail::QtMainQueueDriver>();
