@@ -1,7 +1,9 @@
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
 
 #include <QCheckBox>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
+#include <QSignalSpy>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
@@ -173,6 +175,12 @@ TEST_F(QtQuickActionsPageTest, TheOpenWindowFollowsWhatAnotherProcessTurns) {
     EXPECT_TRUE(waitFor([&] { return sys::QuickActionSettings::stateFolder().size() && box(page.window(), "Thunar")->isChecked(); }));
     QTest::qWait(200);
     EXPECT_TRUE(box(page.window(), "Thunar")->isChecked()) << "its own change does not undo it";
+    // Reading the state does not touch its folder, or the window would read it again forever.
+    auto* watcher = page.window()->findChild<QFileSystemWatcher*>();
+    ASSERT_TRUE(watcher);
+    QSignalSpy changes(watcher, &QFileSystemWatcher::directoryChanged);
+    QTest::qWait(400);
+    EXPECT_EQ(changes.count(), 0);
 }
 
 // With no file manager that takes quick actions, the window says which ones would.
