@@ -44,7 +44,7 @@ std::optional<std::string> QuickActionSettings::setEnabled(const QuickAction& ac
                                  {action.title, name})
                    : texts_.text("quickActionsCouldNotRemove", "The quick action \"%@\" could not be removed from %@.",
                                  {action.title, name})) +
-               " " + error.localizedDescription();
+               " " + texts_.describe(error);
     }
     return std::nullopt;
 }

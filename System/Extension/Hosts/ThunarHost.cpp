@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Extension/Hosts/detail/CommandQuoting.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
@@ -25,9 +26,9 @@ struct Loaded {
 };
 
 Error malformed(const std::string& path, const std::string& reason) {
-    return Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
-                                  "Thunar's custom actions file \"" + path + "\" could not be read (" + reason +
-                                      "); it was left as it is.");
+    return QuickActionTexts::error(NSFileReadCorruptFileError, "quickActionsThunarUnreadable",
+                                   "Thunar's custom actions file \"%@\" could not be read (%@); it was left as it is.",
+                                   {path, reason});
 }
 
 // Parses the bytes of a custom-actions file with everything kept (comments, blanks), so that

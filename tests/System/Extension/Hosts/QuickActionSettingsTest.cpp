@@ -78,6 +78,30 @@ TEST_F(QuickActionSettingsTest, TheBuiltBundleShowsThePageInTheUsersLanguage) {
     }
 }
 
+// Why a switch failed is said in the user's language too, the file it concerns named as it is.
+TEST_F(QuickActionSettingsTest, AFailedSwitchSaysWhyInTheUsersLanguage) {
+    const auto plugIns = (fs::path(CORVALE_BUILD_DIR) / "Lumeno.app/Contents/PlugIns").string();
+    const auto broken = writeFile(".config/Thunar/uca.xml", "<actions><action>");
+    struct Case {
+        const char* language;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"en", {"The quick action \"Copy Images\" could not be added to Thunar.", "Thunar's custom actions file \"" +
+                                                                                     broken.string() + "\" could not be read ("}},
+        {"de", {"Die Schnellaktion „Bilder kopieren“ konnte nicht zu Thunar hinzugefügt werden.",
+                "Thunars Datei der eigenen Aktionen „" + broken.string() + "“ konnte nicht gelesen werden ("}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.set("LANGUAGE", c.language);
+        const sys::QuickActionSettings settings(plugIns, sys::FileManagerHosts::all());
+        auto message = settings.setEnabled(settings.rows().at(0).action, *sys::FileManagerHosts::withIdentifier("thunar"), true);
+        ASSERT_TRUE(message);
+        for (const auto& part : c.says) EXPECT_NE(message->find(part), std::string::npos) << *message;
+    }
+}
+
 // The real quick action from the built bundle, started by Nautilus' script on a file whose
 // name holds a blank, a newline and non-ASCII letters: the image reaches the pasteboard.
 TEST_F(QuickActionSettingsTest, TheBuiltQuickActionRunsFromAFileManager) {
