@@ -1,6 +1,7 @@
 // Lumeno as a person sees it, in English and German, on a light and a dark desktop: the built
 // program on a private X server, its main window and the quick-action window its settings
-// button opens, each grabbed and compared with a stored picture.
+// button opens, each grabbed and compared with a stored picture; and the whole window turning
+// dark when the desktop does, while it runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "tests/Lumeno/Qt/ScreenshotComparison.h"
+#include "tests/System/Services/DBus/DBusTestSupport.h"
 #include "tests/System/AppKit/Qt/XvfbServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -140,6 +142,38 @@ TEST_F(LumenoScreenshotTest, TheWindowsReadInTheUsersLanguageAndFollowTheDesktop
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
+}
+
+// The mean lightness (0 black, 1 white) of a band of the picture.
+double lightness(const QImage& image, QRect band) {
+    double sum = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x) sum += image.pixelColor(x, y).lightnessF();
+    return sum / (band.width() * band.height());
+}
+
+// The desktop's portal says dark while Lumeno runs: its menu bar and its guide both follow.
+TEST_F(LumenoScreenshotTest, TheWholeWindowFollowsTheDesktopWhenItTurnsDark) {
+    corvale::test::PrivateSessionBus bus((home() / "no-services").string());
+    ASSERT_FALSE(bus.address().empty());
+    corvale::test::ChildProcess portal({CORVALE_DBUS_RECORDER, "portal:2"}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_EQ(portal.readLine(), "ready");
+    corvale::test::ChildProcess lumeno({LUMENO_EXECUTABLE}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}, true);
+    auto main = window("Lumeno");
+    ASSERT_TRUE(main);
+    const QRect menuBar(0, 0, 400, 16), guide(0, 30, 900, 60);
+    QImage seen = settledGrab(main->id);
+    EXPECT_GT(lightness(seen, menuBar), 0.7);
+    EXPECT_GT(lightness(seen, guide), 0.7);
+
+    portal.writeLine("scheme 1");
+    const auto deadline = Clock::now() + bound;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        seen = QGuiApplication::primaryScreen()->grabWindow(main->id).toImage();
+    } while (Clock::now() < deadline && (lightness(seen, menuBar) > 0.3 || lightness(seen, guide) > 0.3));
+    EXPECT_LT(lightness(seen, menuBar), 0.3) << "the menu bar";
+    EXPECT_LT(lightness(seen, guide), 0.3) << "the guide";
 }
 
 }  // namespace
