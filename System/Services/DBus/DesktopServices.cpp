@@ -41,9 +41,9 @@ std::shared_ptr<AppearanceSource> DesktopServices::appearance() const { return p
 void DesktopServices::publishAppearance(std::function<void(bool dark)> published) {
     std::weak_ptr<detail::PortalAppearance> weak = parts_->appearance;
     auto publish = [published = std::move(published)](detail::PortalAppearance& source) {
-        const auto dark = source.prefersDarkAppearance();
-        SystemAppearance::publish(dark);
-        if (published) published(dark.value_or(false));
+        SystemAppearance::publish(source.prefersDarkAppearance());
+        // What every reader now reads: a choice the application stored itself still wins.
+        if (published) published(SystemAppearance::isDark());
     };
     publish(*parts_->appearance);
     parts_->appearance->observeChanges([weak, publish] {

@@ -32,8 +32,9 @@ public:
     std::shared_ptr<AppearanceSource> appearance() const;
 
     // Publishes the desktop's light or dark choice (SystemAppearance) now, and again
-    // whenever the desktop changes it, each time then calling `published` with it (dark or
-    // not). Call it on the thread that runs Qt's event loop, which `published` runs on.
+    // whenever the desktop changes it, each time then calling `published` with what the
+    // readers now read (SystemAppearance::isDark()). Call it on the thread that runs Qt's
+    // event loop, which `published` runs on.
     void publishAppearance(std::function<void(bool dark)> published = {});
 
     struct Parts;
