@@ -31,7 +31,7 @@ bundle=$prefix/lib/lumeno/Lumeno.app
 status=0
 
 # 1. The helper: selected by the program it runs, so a helper of another install or of a build
-# keeps its clipboard. The kernel keeps 15 letters of a process name; pgrep matches those.
+# keeps its clipboard. The kernel keeps the first 15 letters of a process's name.
 helper=$(readlink -f "$bundle/Contents/MacOS/corvale-clipboard" 2>/dev/null || true)
 runs_helper() {
   local exe
@@ -40,8 +40,11 @@ runs_helper() {
 }
 helpers=()
 if [ -n "$helper" ]; then
-  for pid in $(pgrep -u "$(id -u)" -x "$(basename "$helper" | cut -c1-15)" 2>/dev/null); do
-    runs_helper "$pid" && helpers+=("$pid")
+  name=$(basename "$helper")
+  for proc in /proc/[0-9]*; do
+    [ -O "$proc" ] || continue
+    read -r comm <"$proc/comm" 2>/dev/null || continue
+    [ "$comm" = "${name:0:15}" ] && runs_helper "${proc#/proc/}" && helpers+=("${proc#/proc/}")
   done
 fi
 if ((${#helpers[@]})); then
