@@ -58,7 +58,7 @@ struct FeedReading {
 };
 
 FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<const HTTPURLResponse>& response,
-                     ErrorPtr error, const std::string& hostVersion) {
+                     ErrorPtr error, const std::string& hostVersion, const URL& feedURL) {
     if (!error && response && response->statusCode() != 200) {
         error = makeError(Error::withDescription(
             NSURLErrorDomain, NSURLErrorBadServerResponse,
@@ -70,7 +70,9 @@ FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<cons
                 std::nullopt};
     }
     try {
-        return {nullptr, SUAppcast::parse(data->stringView()).bestItem(hostVersion, systemVersion())};
+        // Relative addresses are the feed's own: where it was found, after any redirect.
+        const URL address = response ? response->url() : feedURL;
+        return {nullptr, SUAppcast::parse(data->stringView(), address).bestItem(hostVersion, systemVersion())};
     } catch (const Error& parseError) {
         return {makeError(parseError), std::nullopt};
     }
@@ -190,6 +192,8 @@ SUNetworkPolicy SPUUpdater::networkPolicy() const { return policy_ ? *policy_ : 
 void SPUUpdater::startUpdater() {
     if (started_) return;
     started_ = true;
+    // What an install cut short left beside the application goes now, before any new one.
+    SUInstaller::removeStaleStagingFolders(host_->bundleURL().path());
     canCheckForUpdates_.set(true);
     scheduleNextCheck();
 }
@@ -245,7 +249,16 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     auto session = std::make_shared<Session>();
     session->userInitiated = userInitiated;
     session_ = session;
-    if (userInitiated) canCheckForUpdates_.set(false);
+    std::weak_ptr<SPUUpdater> weak = weak_from_this();
+    if (userInitiated) {
+        canCheckForUpdates_.set(false);
+        // The person sees the check from its start, and may end it.
+        driver_->showUserInitiatedUpdateCheck([weak, session] {
+            auto self = weak.lock();
+            if (!self || session != self->session_ || session->stage != Session::Stage::checking) return;
+            self->finish(session);
+        });
+    }
     // A check counts from its start, whatever its end: a failing one waits its interval too.
     recordCheck();
 
@@ -259,16 +272,19 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     URLRequest request(*url, policy.timeoutInterval);
     request.maximumResponseSize = maximumFeedSize;
     const std::string hostVersion = infoString(*host_, "CFBundleVersion");
-    std::weak_ptr<SPUUpdater> weak = weak_from_this();
     // The feed is read and the item chosen on the session's queue, away from the interface.
-    auto arrived = [weak, session, hostVersion](std::optional<Data> data,
-                                                std::shared_ptr<const HTTPURLResponse> response, ErrorPtr error) {
-        auto reading = readFeed(data, response, std::move(error), hostVersion);
+    auto arrived = [weak, session, hostVersion, feedURL = *url](std::optional<Data> data,
+                                                                std::shared_ptr<const HTTPURLResponse> response,
+                                                                ErrorPtr error) {
+        auto reading = readFeed(data, response, std::move(error), hostVersion, feedURL);
         DispatchQueue::main().async([weak, session, reading] {
             if (auto self = weak.lock()) self->feedArrived(session, reading.error, reading.best);
         });
     };
-    session->task = URLSession(policy.sessionConfiguration()).dataTask(request, std::move(arrived));
+    // However slowly a server sends it, a feed takes minutes at the most.
+    URLSessionConfiguration configuration = policy.sessionConfiguration();
+    configuration.timeoutIntervalForResource = policy.feedTransferInterval;
+    session->task = URLSession(configuration).dataTask(request, std::move(arrived));
     session->task->resume();
 }
 
@@ -295,7 +311,8 @@ void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr e
     session->item = *best;
     session->stage = Session::Stage::offered;
     canCheckForUpdates_.set(false);
-    driver_->showUpdateFound(session->item, SPUUserUpdateState{session->userInitiated, critical},
+    const bool informational = best->isInformationOnlyUpdate(infoString(*host_, "CFBundleVersion"));
+    driver_->showUpdateFound(session->item, SPUUserUpdateState{session->userInitiated, critical, informational},
                              [weak, session](SPUUserUpdateChoice choice) {
                                  DispatchQueue::main().async([weak, session, choice] {
                                      if (auto self = weak.lock()) self->chose(session, choice);
@@ -306,7 +323,15 @@ void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr e
 void SPUUpdater::chose(const std::shared_ptr<Session>& session, SPUUserUpdateChoice choice) {
     if (session != session_ || session->stage != Session::Stage::offered) return;
     switch (choice) {
-        case SPUUserUpdateChoice::install: return download(session);
+        case SPUUserUpdateChoice::install:
+            if (session->item.isInformationOnlyUpdate(infoString(*host_, "CFBundleVersion"))) {
+                // Only to be read about: its page, else its notes, in the browser.
+                const std::string& page =
+                    session->item.infoURL.empty() ? session->item.releaseNotesURL : session->item.infoURL;
+                if (auto url = URL::string(page); url && networkPolicy().permits(*url)) NSWorkspace::shared().open(*url);
+                return finish(session);
+            }
+            return download(session);
         case SPUUserUpdateChoice::skip:
             UserDefaults::standard().setString(session->item.versionString, skippedVersionKey);
             return finish(session);
@@ -467,6 +492,7 @@ void SPUUpdater::relaunch(const std::shared_ptr<Session>& session) {
 void SPUUpdater::finish(const std::shared_ptr<Session>& session, ErrorPtr error) {
     if (session != session_) return;
     session_ = nullptr;
+    if (session->userInitiated) driver_->dismissUserInitiatedUpdateCheck();
     session->progressTimer.reset();
     if (session->task) session->task->cancel();
     if (session->stage >= Session::Stage::downloading) driver_->dismissUpdateInstallation();

@@ -1,5 +1,6 @@
 #include "System/Updater/detail/PlainText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -19,8 +20,10 @@ std::string lowercased(std::string_view text) {
 // The character reference at `text` (after the "&"), decoded into `out`; the number of
 // bytes it took, or 0 when it is none we know (the "&" then stands for itself).
 std::size_t decodeReference(std::string_view text, std::string& out) {
-    const auto end = text.find(';');
-    if (end == std::string_view::npos || end == 0 || end > 10) return 0;
+    // Only the few bytes a reference can take are looked at, so a run of "&" costs no more
+    // than its length.
+    const auto end = text.substr(0, 11).find(';');
+    if (end == std::string_view::npos || end == 0) return 0;
     const std::string_view name = text.substr(0, end);
     if (name[0] == '#') {
         const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
@@ -88,6 +91,17 @@ private:
     bool pendingBlank_ = false;
 };
 
+// Where `</name` starts at or after `from`, in any case; npos when nowhere. Nothing is
+// copied, so many scripts cost no more than their length.
+std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view name) {
+    const std::string closing = "</" + std::string(name);
+    const auto found = std::search(html.begin() + static_cast<std::ptrdiff_t>(from), html.end(), closing.begin(),
+                                   closing.end(), [](char a, char b) {
+                                       return std::tolower(static_cast<unsigned char>(a)) == b;
+                                   });
+    return found == html.end() ? std::string_view::npos : static_cast<std::size_t>(found - html.begin());
+}
+
 }  // namespace
 
 std::string plainTextOfHTML(std::string_view html) {
@@ -126,8 +140,8 @@ std::string plainTextOfHTML(std::string_view html) {
         while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
         const std::string name = lowercased(tag.substr(0, nameEnd));
         if (!ending && (name == "script" || name == "style")) {
-            const auto stop = lowercased(html.substr(at)).find("</" + name);
-            at = stop == std::string::npos ? html.size() : at + stop;
+            const auto stop = findEndTag(html, at, name);
+            at = stop == std::string_view::npos ? html.size() : stop;
             continue;
         }
         if (name == "br") {
