@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <condition_variable>
@@ -171,7 +173,8 @@ inline std::filesystem::path writeApp(const std::filesystem::path& folder, const
 }
 
 // Whether `work` ends within `bound`. For hostile input that once took minutes: the work runs
-// on a thread of its own, left behind when it overruns, so the test fails instead of hanging.
+// on a thread of its own; when it overruns, the test program ends at once with a failure (the
+// work may still hold the test's data), instead of hanging.
 inline bool finishesWithin(std::function<void()> work, std::chrono::seconds bound) {
     struct State {
         std::mutex lock;
@@ -186,7 +189,10 @@ inline bool finishesWithin(std::function<void()> work, std::chrono::seconds boun
         state->changed.notify_all();
     }).detach();
     std::unique_lock guard(state->lock);
-    return state->changed.wait_for(guard, bound, [&] { return state->done; });
+    if (state->changed.wait_for(guard, bound, [&] { return state->done; })) return true;
+    std::fprintf(stderr, "FAILED: the work did not end within %lld s\n", static_cast<long long>(bound.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 inline std::string readFile(const std::filesystem::path& path) {
