@@ -568,6 +568,34 @@ TEST_F(SPUUpdaterTest, ACheckThePersonStartedShowsItsProgressUntilItsAnswer) {
     ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return !updater().sessionInProgress(); }, 20s));
 }
 
+TEST_F(SPUUpdaterTest, TheAlertsSpeakThePersonsLanguage) {
+    // The updater's strings tables, as the application's build puts them in its bundle.
+    fs::copy(CORVALE_UPDATER_STRINGS, app_ / "Contents/Resources", fs::copy_options::recursive);
+    corvale::test::useMainBundle(app_, appInfo("com.torvane.Lumeno", "1", "1.0", keyEntry()));
+    updater_.reset();
+    environment_.set("LANGUAGE", "de");
+    publishFeed({Offer{}});
+    responder().answerAlert(AlertAnswer{remindAnswer, std::nullopt});
+    check(true);
+    publishFeed({});
+    check(true);
+    delegate_->feed = "";
+    check(true);
+
+    const auto asked = alerts();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].messageText, "Eine neue Version von Lumeno ist verf\u00fcgbar!");
+    EXPECT_TRUE(asked[0].informativeText.starts_with(
+        "Lumeno 2.0 ist jetzt verf\u00fcgbar \u2013 Sie haben 1.0. M\u00f6chten Sie es jetzt installieren?"))
+        << asked[0].informativeText;
+    EXPECT_EQ(asked[0].buttons,
+              (std::vector<std::string>{"Update installieren", "Diese Version \u00fcberspringen", "Sp\u00e4ter erinnern"}));
+    EXPECT_EQ(asked[1].messageText, "Sie sind auf dem neuesten Stand!");
+    EXPECT_EQ(asked[1].informativeText, "Lumeno 1.0 ist die neueste verf\u00fcgbare Version.");
+    EXPECT_EQ(asked[1].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(asked[2].messageText, "Fehler bei der Aktualisierung!");
+}
+
 TEST_F(SPUUpdaterTest, CanCheckForUpdatesIsObservable) {
     installApp();
     driver_ = std::make_shared<WatchedDriver>(sys::Bundle::main(), std::weak_ptr<sys::SPUStandardUserDriverDelegate>());
