@@ -1,7 +1,6 @@
 #include "System/Updater/SUStandardVersionComparator.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace sys {
 
@@ -43,32 +42,59 @@ std::string_view withoutCommitHash(std::string_view version) {
     return letter ? version.substr(0, dash) : version;
 }
 
-bool isZero(std::string_view number) { return number.find_first_not_of('0') == std::string_view::npos; }
+// Walks a version one run at a time without copying it, leaving out the ".0" components
+// that end a run of numbers: a period that is a run of its own, then digits that are all
+// zeros, not followed (past any more such components) by another period of its own.
+class Runs {
+public:
+    explicit Runs(std::string_view version) : text_(withoutCommitHash(version)) {}
 
-// The runs of a version, with the ".0" components that end a run of numbers left out
-// (walked from the right, so "1.0.0" loses both).
-std::vector<Run> runsOf(std::string_view version) {
-    version = withoutCommitHash(version);
-    std::vector<Run> all;
-    for (std::size_t at = 0; at < version.size();) {
-        const Kind kind = kindOf(version[at]);
-        std::size_t end = at + 1;
-        while (end < version.size() && kindOf(version[end]) == kind) ++end;
-        all.push_back({version.substr(at, end - at), kind});
-        at = end;
-    }
-    std::vector<Run> kept;
-    kept.reserve(all.size());
-    for (std::size_t i = all.size(); i-- > 0;) {
-        const bool endsNumbers = kept.empty() || kept.back().text != ".";
-        if (all[i].kind == Kind::number && isZero(all[i].text) && i > 0 && all[i - 1].text == "." && endsNumbers) {
-            --i;  // the period before it goes too
-            continue;
+    bool next(Run& run) {
+        while (at_ < text_.size()) {
+            if (at_ >= keptUntil_ && isZeroComponent(at_)) {
+                std::size_t end = at_;
+                while (isZeroComponent(end)) end = componentEnd(end);
+                if (end < text_.size() && isLonePeriod(end)) {
+                    keptUntil_ = end;  // more numbers follow: these zeros count
+                } else {
+                    at_ = end;
+                    continue;
+                }
+            }
+            const Kind kind = kindOf(text_[at_]);
+            std::size_t end = at_ + 1;
+            while (end < text_.size() && kindOf(text_[end]) == kind) ++end;
+            run = {text_.substr(at_, end - at_), kind};
+            at_ = end;
+            return true;
         }
-        kept.push_back(all[i]);
+        return false;
     }
-    return {kept.rbegin(), kept.rend()};
-}
+
+private:
+    bool isDigit(std::size_t i) const { return i < text_.size() && kindOf(text_[i]) == Kind::number; }
+    // A period that is a separator run by itself.
+    bool isLonePeriod(std::size_t i) const {
+        return text_[i] == '.' && (i == 0 || kindOf(text_[i - 1]) != Kind::separator) &&
+               (i + 1 == text_.size() || kindOf(text_[i + 1]) != Kind::separator);
+    }
+    std::size_t componentEnd(std::size_t i) const {
+        std::size_t end = i + 1;
+        while (isDigit(end)) ++end;
+        return end;
+    }
+    bool isZeroComponent(std::size_t i) const {
+        if (i == 0 || i >= text_.size() || !isLonePeriod(i) || !isDigit(i + 1)) return false;
+        for (std::size_t d = i + 1; isDigit(d); ++d) {
+            if (text_[d] != '0') return false;
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t keptUntil_ = 0;
+};
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
@@ -83,22 +109,25 @@ int compareNumbers(std::string_view a, std::string_view b) {
 
 // How the rest of the longer version orders it against the shorter one: by its first run
 // that is no separator; nothing but separators is the same version.
-int orderOfRest(const std::vector<Run>& runs, std::size_t from) {
-    for (std::size_t i = from; i < runs.size(); ++i) {
-        if (runs[i].kind == Kind::letters) return -1;
-        if (runs[i].kind == Kind::number) return 1;
-    }
+int orderOfRest(Runs& runs, Run run) {
+    do {
+        if (run.kind == Kind::letters) return -1;
+        if (run.kind == Kind::number) return 1;
+    } while (runs.next(run));
     return 0;
 }
 
 }  // namespace
 
 int SUStandardVersionComparator::compareVersion(std::string_view a, std::string_view b) {
-    const std::vector<Run> left = runsOf(a), right = runsOf(b);
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const Run& runA = left[i];
-        const Run& runB = right[i];
+    Runs left(a), right(b);
+    Run runA{}, runB{};
+    for (;;) {
+        const bool hasA = left.next(runA);
+        const bool hasB = right.next(runB);
+        if (!hasA && !hasB) return 0;
+        if (!hasB) return orderOfRest(left, runA);
+        if (!hasA) return -orderOfRest(right, runB);
         if (runA.kind == runB.kind) {
             int order = 0;
             if (runA.kind == Kind::number) order = compareNumbers(runA.text, runB.text);
@@ -110,9 +139,6 @@ int SUStandardVersionComparator::compareVersion(std::string_view a, std::string_
         if (runB.kind == Kind::letters) return 1;
         return runA.kind == Kind::number ? 1 : -1;
     }
-    if (left.size() > common) return orderOfRest(left, common);
-    if (right.size() > common) return -orderOfRest(right, common);
-    return 0;
 }
 
 }  // namespace sys

@@ -31,6 +31,7 @@ TEST(SUStandardVersionComparator, ComparesSegmentBySegment) {
         {"nor before a build number", "3.3 (5847)", "3.3.0 (5847)", 0},
         {"a date as version", "201210251627", "201210251627.0", 0},
         {"a zero inside stays", "1.0.1", "1.1", -1},
+        {"zeros before a later number stay", "1.0.0.5", "1.0.5", -1},
         {"a beta before its release, build numbers alike", "1.0b1 (1234)", "1.0 (1234)", -1},
         {"build numbers", "1.0 (1234)", "1.0 (1235)", -1},
         {"a commit hash orders nothing", "1.5.5-335d3e2", "1.5.5-a655360", 0},
