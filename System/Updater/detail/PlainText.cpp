@@ -62,6 +62,7 @@ public:
         flushBlank();
         out_ += text;
     }
+    void reserve(std::size_t size) { out_.reserve(size); }
     void lineBreak() {
         pendingBlank_ = false;
         out_ += '\n';
@@ -104,11 +105,23 @@ std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view
 
 }  // namespace
 
+bool isPlain(char c) { return c != '&' && c != '<' && c != ' ' && c != '\t' && c != '\n' && c != '\r'; }
+
 std::string plainTextOfHTML(std::string_view html) {
     Writer writer;
+    // The text is rarely longer than its HTML.
+    writer.reserve(html.size());
     std::size_t at = 0;
     while (at < html.size()) {
         const char c = html[at];
+        if (isPlain(c)) {
+            // A word at once.
+            std::size_t end = at + 1;
+            while (end < html.size() && isPlain(html[end])) ++end;
+            writer.literal(html.substr(at, end - at));
+            at = end;
+            continue;
+        }
         if (c == '&') {
             std::string decoded;
             if (const std::size_t used = decodeReference(html.substr(at + 1), decoded)) {
