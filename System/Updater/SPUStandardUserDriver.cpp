@@ -4,7 +4,6 @@
 #include "System/AppKit/NSApplication.h"
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Foundation/ByteCountFormatter.h"
-#include "System/Foundation/StringFormat.h"
 #include "System/Updater/detail/PlainText.h"
 #include "System/Updater/detail/UpdaterSupport.h"
 
@@ -34,7 +33,7 @@ SPUStandardUserDriver::SPUStandardUserDriver(const Bundle& hostBundle,
 SPUStandardUserDriver::~SPUStandardUserDriver() = default;
 
 std::string SPUStandardUserDriver::text(const std::string& english, const std::vector<std::string>& arguments) const {
-    return stringWithFormat(host_->localizedString(english, english, stringsTable), arguments);
+    return detail::localizedText(english, arguments, host_.get());
 }
 
 long SPUStandardUserDriver::runAlert(NSAlert& alert) {

@@ -32,6 +32,7 @@ constexpr const char* feedURLKey = "SUFeedURL";
 constexpr const char* publicKeyKey = "SUPublicEDKey";
 
 using detail::infoString;
+using detail::localizedText;
 using detail::updaterError;
 
 std::string systemVersion() {
@@ -47,7 +48,8 @@ ErrorPtr failure(long code, const std::string& description, const ErrorPtr& unde
 }
 
 ErrorPtr downloadFailure(const std::string& reason, const ErrorPtr& underlying = nullptr) {
-    return failure(SUDownloadError, "An error occurred while downloading the update. " + reason, underlying);
+    return failure(SUDownloadError, localizedText("An error occurred while downloading the update.") + " " + reason,
+                   underlying);
 }
 
 // What a fetched feed offers a bundle of `hostVersion`: its best item, or why there is none
@@ -62,10 +64,10 @@ FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<cons
     if (!error && response && response->statusCode() != 200) {
         error = makeError(Error::withDescription(
             NSURLErrorDomain, NSURLErrorBadServerResponse,
-            "The server answered with status " + std::to_string(response->statusCode()) + "."));
+            localizedText("The server answered with status %@.", {std::to_string(response->statusCode())})));
     }
     if (error) {
-        return {failure(SUAppcastError, "An error occurred in retrieving update information. " +
+        return {failure(SUAppcastError, localizedText("An error occurred in retrieving update information.") + " " +
                                              error->localizedDescription(), error),
                 std::nullopt};
     }
@@ -91,13 +93,14 @@ Unpacking unpack(const Data& archive, const std::string& signature, const Bundle
         case SUSignatureVerifier::Result::valid:
             break;
         case SUSignatureVerifier::Result::noPublicKey:
-            result.error = failure(SUNoPublicKeyError, "The update cannot be checked: the application's public key "
-                                                       "is not a valid Ed25519 key, so it was not installed.");
+            result.error = failure(SUNoPublicKeyError, localizedText("The update cannot be checked: the application's "
+                                                                     "public key is not a valid Ed25519 key, so it "
+                                                                     "was not installed."));
             return result;
         case SUSignatureVerifier::Result::noSignature:
         case SUSignatureVerifier::Result::invalidSignature:
-            result.error = failure(SUSignatureError, "The update is improperly signed and could not be validated, "
-                                                     "so it was not installed.");
+            result.error = failure(SUSignatureError, localizedText("The update is improperly signed and could not be "
+                                                                   "validated, so it was not installed."));
             return result;
     }
     const std::string hostPath = host.bundleURL().path();
@@ -263,11 +266,12 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     recordCheck();
 
     const auto url = feedURL();
-    if (!url) return finish(session, failure(SUInvalidFeedURLError, "The update feed's address is missing."));
+    if (!url) return finish(session, failure(SUInvalidFeedURLError, localizedText("The update feed's address is missing.")));
     const SUNetworkPolicy policy = networkPolicy();
     if (!policy.permits(*url)) {
-        return finish(session, failure(SUInvalidFeedURLError, "The update feed's address \"" + url->absoluteString() +
-                                                                  "\" is not a secure (HTTPS) one."));
+        return finish(session, failure(SUInvalidFeedURLError,
+                                       localizedText("The update feed's address \u201C%@\u201D is not a secure (HTTPS) one.",
+                                                     {url->absoluteString()})));
     }
     URLRequest request(*url, policy.timeoutInterval);
     request.maximumResponseSize = maximumFeedSize;
@@ -345,21 +349,22 @@ void SPUUpdater::download(const std::shared_ptr<Session>& session) {
     const SUAppcastItem& item = session->item;
     // What would refuse the archive after the download refuses it before.
     if (infoString(*host_, publicKeyKey).empty()) {
-        return finish(session, failure(SUNoPublicKeyError, "The update cannot be checked: the application has no "
-                                                           "public key to check updates with, so it was not "
-                                                           "installed."));
+        return finish(session, failure(SUNoPublicKeyError, localizedText("The update cannot be checked: the application has "
+                                                                         "no public key to check updates with, so it was "
+                                                                         "not installed.")));
     }
     if (item.edSignature.empty())
-        return finish(session, failure(SUSignatureError, "The update is not signed, so it was not installed."));
+        return finish(session, failure(SUSignatureError, localizedText("The update is not signed, so it was not installed.")));
     if (!item.contentLength || *item.contentLength == 0 || *item.contentLength > maximumArchiveSize) {
         return finish(session,
-                      failure(SUDownloadError, "The update feed gives no usable length for the update's archive."));
+                      failure(SUDownloadError, localizedText("The update feed gives no usable length for the update's archive.")));
     }
     const SUNetworkPolicy policy = networkPolicy();
     const auto url = URL::string(item.fileURL);
     if (!url || !policy.permits(*url)) {
         return finish(session, failure(SUDownloadError,
-                                       "The update's address \"" + item.fileURL + "\" is not a secure (HTTPS) one."));
+                                       localizedText("The update's address \u201C%@\u201D is not a secure (HTTPS) one.",
+                                                     {item.fileURL})));
     }
 
     session->stage = Session::Stage::downloading;
@@ -406,17 +411,17 @@ void SPUUpdater::downloadArrived(const std::shared_ptr<Session>& session, std::o
     const std::uint64_t expected = *session->item.contentLength;
     if (error) {
         if (error->code() == NSURLErrorDataLengthExceedsMaximum)
-            return failDownload(session, downloadFailure("The update's archive is larger than the update feed says."));
+            return failDownload(session, downloadFailure(localizedText("The update's archive is larger than the update feed says.")));
         return failDownload(session, downloadFailure(error->localizedDescription(), error));
     }
     if (response && response->statusCode() != 200) {
-        return failDownload(session, downloadFailure("The server answered with status " +
-                                                     std::to_string(response->statusCode()) + "."));
+        return failDownload(session, downloadFailure(
+                                        localizedText("The server answered with status %@.", {std::to_string(response->statusCode())})));
     }
     if (!data || data->count() != expected) {
-        return failDownload(session, downloadFailure("The archive has " + std::to_string(data ? data->count() : 0) +
-                                                     " bytes, but the update feed says " + std::to_string(expected) +
-                                                     "."));
+        return failDownload(session, downloadFailure(localizedText("The archive has %1$@ bytes, but the update feed says %2$@.",
+                                                                   {std::to_string(data ? data->count() : 0),
+                                                                    std::to_string(expected)})));
     }
     session->task = nullptr;
     // What the progress display has not seen yet.
@@ -477,8 +482,9 @@ void SPUUpdater::relaunch(const std::shared_ptr<Session>& session) {
             if (!self || session != self->session_) return;
             if (error) {
                 return self->finish(session, failure(SURelaunchError,
-                                                     "The update was installed, but the application could not be "
-                                                     "started again. Start it yourself to use the new version.",
+                                                     localizedText("The update was installed, but the application "
+                                                                   "could not be started again. Start it yourself to "
+                                                                   "use the new version."),
                                                      error));
             }
             self->finish(session);

@@ -299,7 +299,7 @@ bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record
 }
 
 Error parseError(const std::string& reason) {
-    return detail::updaterError(SUAppcastParseError, "An error occurred while parsing the update feed.",
+    return detail::updaterError(SUAppcastParseError, detail::localizedText("An error occurred while parsing the update feed."),
                                 makeError(Error::withDescription(SUSparkleErrorDomain, SUAppcastParseError, reason)));
 }
 

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using detail::infoString;
+using detail::localizedText;
 using detail::updaterError;
 
 std::string stagingPrefix(const fs::path& bundle) { return "." + bundle.filename().string() + ".update-"; }
@@ -105,9 +106,10 @@ std::string SUInstaller::makeStagingFolder(const std::string& bundlePath) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
-        throw updaterError(SUTemporaryDirectoryError, "The update cannot be unpacked beside the application in \"" +
-                                                          bundle.parent_path().string() + "\": " +
-                                                          std::strerror(errno) + ".");
+        const std::string reason = std::strerror(errno);
+        throw updaterError(SUTemporaryDirectoryError,
+                           localizedText("The update cannot be unpacked beside the application in \u201C%1$@\u201D: %2$@.",
+                                         {bundle.parent_path().string(), reason}));
     }
     return buffer.data();
 }
@@ -122,7 +124,7 @@ std::string SUInstaller::findBundle(const std::string& stagingFolder, const std:
             bundles.push_back(entry.path());
     }
     if (bundles.size() != 1)
-        throw updaterError(SUValidationError, "The update does not hold an application to install.");
+        throw updaterError(SUValidationError, localizedText("The update does not hold an application to install."));
     return bundles.front().string();
 }
 
@@ -131,34 +133,34 @@ void SUInstaller::validate(const Bundle& host, const std::string& candidatePath)
     struct stat info {};
     const std::string infoPlist = (fs::path(candidatePath) / "Contents/Info.plist").string();
     if (::stat(infoPlist.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw updaterError(SUValidationError, "The update does not hold an application to install.");
+        throw updaterError(SUValidationError, localizedText("The update does not hold an application to install."));
     if (static_cast<std::uint64_t>(info.st_size) > maximumInfoPlistSize)
-        throw updaterError(SUValidationError, "The update's Info.plist is too large to be an application's.");
+        throw updaterError(SUValidationError, localizedText("The update's Info.plist is too large to be an application's."));
     auto candidate = Bundle::at(URL::fileURLWithPath(candidatePath, true));
-    if (!candidate) throw updaterError(SUValidationError, "The update does not hold an application to install.");
+    if (!candidate) throw updaterError(SUValidationError, localizedText("The update does not hold an application to install."));
     const std::string identifier = infoString(host, "CFBundleIdentifier");
     if (identifier.empty() || infoString(*candidate, "CFBundleIdentifier") != identifier)
-        throw updaterError(SUValidationError, "The update is for another application.");
+        throw updaterError(SUValidationError, localizedText("The update is for another application."));
     const std::string version = infoString(*candidate, "CFBundleVersion");
     if (version.empty() ||
         SUStandardVersionComparator::compareVersion(version, infoString(host, "CFBundleVersion")) <= 0)
-        throw updaterError(SUValidationError, "The update is not a newer version of the application.");
+        throw updaterError(SUValidationError, localizedText("The update is not a newer version of the application."));
     // Checked with a key, an update must keep one: without it no later update could be.
     if (!infoString(host, "SUPublicEDKey").empty() && infoString(*candidate, "SUPublicEDKey").empty()) {
-        throw updaterError(SUValidationError, "The update has no public key to check later updates with, so it "
-                                              "was not installed.");
+        throw updaterError(SUValidationError, localizedText("The update has no public key to check later updates with, "
+                                                            "so it was not installed."));
     }
     const auto executable = candidate->executableURL();
     if (!executable || ::access(executable->path().c_str(), X_OK) != 0)
-        throw updaterError(SUValidationError, "The update's application has no program to start.");
+        throw updaterError(SUValidationError, localizedText("The update's application has no program to start."));
 }
 
 void SUInstaller::swap(const std::string& hostPath, const std::string& candidatePath) {
     if (::renameat2(AT_FDCWD, candidatePath.c_str(), AT_FDCWD, hostPath.c_str(), RENAME_EXCHANGE) == 0) return;
     const int exchangeError = errno;
     auto failure = [&](int code) {
-        return updaterError(SUFileCopyFailure, "The update could not be put in place of \"" + hostPath +
-                                                   "\": " + std::strerror(code) + ".");
+        return updaterError(SUFileCopyFailure, localizedText("The update could not be put in place of \u201C%1$@\u201D: %2$@.",
+                                                             {hostPath, std::strerror(code)}));
     };
     if (exchangeError != EINVAL && exchangeError != ENOSYS && exchangeError != ENOTSUP) throw failure(exchangeError);
     // No exchange on this file system (NFS, CIFS, some FUSE): two renames, the old bundle

@@ -28,7 +28,8 @@ namespace {
 using Components = std::vector<std::string>;
 
 Error refusal(const std::string& reason) {
-    return detail::updaterError(SUUnarchivingError, "An error occurred while extracting the archive. " + reason);
+    return detail::updaterError(SUUnarchivingError,
+                                detail::localizedText("An error occurred while extracting the archive.") + " " + reason);
 }
 
 // libarchive and what it links are opened when the first update is unpacked, not when the

@@ -594,6 +594,7 @@ TEST_F(SPUUpdaterTest, TheAlertsSpeakThePersonsLanguage) {
     EXPECT_EQ(asked[1].informativeText, "Lumeno 1.0 ist die neueste verf\u00fcgbare Version.");
     EXPECT_EQ(asked[1].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(asked[2].messageText, "Fehler bei der Aktualisierung!");
+    EXPECT_EQ(asked[2].informativeText, "Die Adresse des Update-Feeds fehlt.");
 }
 
 TEST_F(SPUUpdaterTest, CanCheckForUpdatesIsObservable) {
