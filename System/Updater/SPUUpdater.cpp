@@ -59,7 +59,7 @@ struct FeedReading {
     std::optional<SUAppcastItem> best;
 };
 
-FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<const HTTPURLResponse>& response,
+FeedReading readFeed(std::optional<Data> data, const std::shared_ptr<const HTTPURLResponse>& response,
                      ErrorPtr error, const std::string& hostVersion, const URL& feedURL) {
     if (!error && response && response->statusCode() != 200) {
         error = makeError(Error::withDescription(
@@ -74,7 +74,7 @@ FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<cons
     try {
         // Relative addresses are the feed's own: where it was found, after any redirect.
         const URL address = response ? response->url() : feedURL;
-        return {nullptr, SUAppcast::parse(data->stringView(), address).bestItem(hostVersion, systemVersion())};
+        return {nullptr, SUAppcast::parse(std::move(*data), address).bestItem(hostVersion, systemVersion())};
     } catch (const Error& parseError) {
         return {makeError(parseError), std::nullopt};
     }
@@ -280,7 +280,7 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     auto arrived = [weak, session, hostVersion, feedURL = *url](std::optional<Data> data,
                                                                 std::shared_ptr<const HTTPURLResponse> response,
                                                                 ErrorPtr error) {
-        auto reading = readFeed(data, response, std::move(error), hostVersion, feedURL);
+        auto reading = readFeed(std::move(data), response, std::move(error), hostVersion, feedURL);
         DispatchQueue::main().async([weak, session, reading] {
             if (auto self = weak.lock()) self->feedArrived(session, reading.error, reading.best);
         });

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "System/Foundation/Data.h"
 #include "System/Foundation/Error.h"
 #include "System/Updater/SUErrors.h"
 #include "System/Updater/SUStandardVersionComparator.h"
@@ -50,9 +51,11 @@ public:
             bindings_[prefix].push_back(std::strcmp(attribute.value(), SUAppcast::sparkleNamespace) == 0);
             declared_.push_back(prefix);
         }
+        if (declared_.size() != mark) forget();
         return mark;
     }
     void leave(std::size_t mark) {
+        if (declared_.size() > mark) forget();
         while (declared_.size() > mark) {
             auto found = bindings_.find(declared_.back());
             found->second.pop_back();
@@ -77,12 +80,25 @@ public:
 
 private:
     bool isSparkle(std::string_view prefix) const {
+        // Most elements declare nothing: the last answers for the default namespace and for
+        // one prefix hold until a declaration comes or goes.
+        Cached& cached = prefix.empty() ? default_ : named_;
+        if (cached.valid && cached.prefix == prefix) return cached.sparkle;
         const auto found = bindings_.find(prefix);
-        return found != bindings_.end() && found->second.back();
+        cached = {true, prefix, found != bindings_.end() && found->second.back()};
+        return cached.sparkle;
     }
+    void forget() { default_.valid = named_.valid = false; }
+
+    struct Cached {
+        bool valid = false;
+        std::string_view prefix;
+        bool sparkle = false;
+    };
 
     std::unordered_map<std::string_view, std::vector<bool>> bindings_;
     std::vector<std::string_view> declared_;
+    mutable Cached default_, named_;
 };
 
 bool isThisSystem(std::string_view os) { return os.empty() || os == SUAppcast::thisOperatingSystem; }
@@ -181,6 +197,8 @@ std::string resolved(std::string_view text, const std::optional<URL>& base) {
 }  // namespace
 
 struct SUAppcast::Document {
+    // The feed's bytes when the document was parsed in them.
+    Data bytes;
     pugi::xml_document xml;
     std::optional<URL> address;
     std::vector<std::string> languages;
@@ -311,7 +329,22 @@ SUAppcast SUAppcast::parse(std::string_view xml, std::optional<URL> address, std
     document->languages = std::move(languages);
     const auto result = document->xml.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
     if (!result) throw parseError(std::string("not XML: ") + result.description());
+    return read(std::move(document));
+}
 
+SUAppcast SUAppcast::parse(Data xml, std::optional<URL> address, std::vector<std::string> languages) {
+    auto document = std::make_shared<Document>();
+    document->address = std::move(address);
+    document->languages = std::move(languages);
+    document->bytes = std::move(xml);
+    auto& bytes = document->bytes.vector();
+    const auto result = document->xml.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default,
+                                                          pugi::encoding_auto);
+    if (!result) throw parseError(std::string("not XML: ") + result.description());
+    return read(std::move(document));
+}
+
+SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
     Namespaces namespaces;
     const auto rss = document->xml.document_element();
     namespaces.enter(rss);

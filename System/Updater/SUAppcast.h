@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "System/Foundation/Data.h"
 #include "System/Foundation/StringsTable.h"
 #include "System/Foundation/URL.h"
 #include "System/Updater/SUAppcastItem.h"
@@ -31,6 +32,9 @@ public:
     // language, else the first.
     static SUAppcast parse(std::string_view xml, std::optional<URL> address = std::nullopt,
                            std::vector<std::string> languages = StringsTable::preferredLanguages());
+    // The same, read in the feed's own bytes, which the appcast keeps: no copy of them.
+    static SUAppcast parse(Data xml, std::optional<URL> address = std::nullopt,
+                           std::vector<std::string> languages = StringsTable::preferredLanguages());
 
     // Every item, in the feed's order; made at the first call.
     const std::vector<SUAppcastItem>& items() const;
@@ -45,6 +49,8 @@ public:
     struct Document;
 
 private:
+    static SUAppcast read(std::shared_ptr<Document> document);
+
     std::shared_ptr<Document> document_;
 };
 

@@ -11,12 +11,6 @@ namespace sys::detail {
 
 namespace {
 
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The character reference at `text` (after the "&"), decoded into `out`; the number of
 // bytes it took, or 0 when it is none we know (the "&" then stands for itself).
 std::size_t decodeReference(std::string_view text, std::string& out) {
@@ -149,9 +143,14 @@ std::string plainTextOfHTML(std::string_view html) {
         at = close + 1;
         const bool ending = tag.starts_with('/');
         if (ending) tag.remove_prefix(1);
+        // The tag's name in lower case; a longer one than any tag looked at here is none of them.
+        char lower[12];
         std::size_t nameEnd = 0;
-        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
-        const std::string name = lowercased(tag.substr(0, nameEnd));
+        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) {
+            if (nameEnd < sizeof lower) lower[nameEnd] = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[nameEnd])));
+            ++nameEnd;
+        }
+        const std::string_view name = nameEnd <= sizeof lower ? std::string_view(lower, nameEnd) : std::string_view();
         if (!ending && (name == "script" || name == "style")) {
             const auto stop = findEndTag(html, at, name);
             at = stop == std::string_view::npos ? html.size() : stop;
