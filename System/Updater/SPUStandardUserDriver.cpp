@@ -77,6 +77,8 @@ void SPUStandardUserDriver::showUpdateFound(const SUAppcastItem& item, const SPU
     // The notes are the feed's, as long as its server likes: made into text on another
     // thread, so the interface goes on while they are read.
     std::weak_ptr<SPUStandardUserDriver> weak = weak_from_this();
+    // A driver no shared pointer holds cannot be reached later: it answers now.
+    if (weak.expired()) return presentUpdateFound(item, state, detail::plainTextOfHTML(item.itemDescription), reply);
     DispatchQueue::global(QoS::userInitiated).async([weak, item, state, reply = std::move(reply)] {
         std::string notes = detail::plainTextOfHTML(item.itemDescription);
         DispatchQueue::main().async([weak, item, state, reply, notes = std::move(notes)] {
