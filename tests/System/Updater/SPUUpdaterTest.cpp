@@ -12,6 +12,7 @@
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWorkspace.h"
+#include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/RunLoop.h"
 #include "System/Foundation/UserDefaults.h"
 #include "System/Updater/SPUStandardUserDriver.h"
@@ -595,6 +596,26 @@ TEST_F(SPUUpdaterTest, TheAlertsSpeakThePersonsLanguage) {
     EXPECT_EQ(asked[1].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(asked[2].messageText, "Fehler bei der Aktualisierung!");
     EXPECT_EQ(asked[2].informativeText, "Die Adresse des Update-Feeds fehlt.");
+}
+
+TEST_F(SPUUpdaterTest, ReleaseNotesAreMadeIntoTextAwayFromTheMainThread) {
+    // 4 MB of notes from whoever serves the feed: the interface goes on while they are read.
+    auto driver = std::make_shared<sys::SPUStandardUserDriver>(sys::Bundle::main(),
+                                                               std::weak_ptr<sys::SPUStandardUserDriverDelegate>());
+    sys::SUAppcastItem item;
+    item.versionString = "2";
+    item.itemDescription = "<p>" + std::string(4 << 20, '&') + "</p>";
+    std::optional<sys::SPUUserUpdateChoice> choice;
+    responder().answerAlert(AlertAnswer{remindAnswer, std::nullopt});
+    driver->showUpdateFound(item, {}, [&](sys::SPUUserUpdateChoice c) { choice = c; });
+    EXPECT_TRUE(alerts().empty()) << "nothing waits for the notes on the main thread";
+    int ranMeanwhile = 0;
+    sys::DispatchQueue::main().async([&] { ++ranMeanwhile; });
+    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return choice.has_value(); }, 60s));
+    EXPECT_EQ(ranMeanwhile, 1);
+    EXPECT_EQ(*choice, sys::SPUUserUpdateChoice::dismiss);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].informativeText.find("\n\n&&&&"), std::string::npos);
 }
 
 TEST_F(SPUUpdaterTest, CanCheckForUpdatesIsObservable) {
