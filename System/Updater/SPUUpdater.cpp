@@ -74,7 +74,7 @@ FeedReading readFeed(std::optional<Data> data, const std::shared_ptr<const HTTPU
     try {
         // Relative addresses are the feed's own: where it was found, after any redirect.
         const URL address = response ? response->url() : feedURL;
-        return {nullptr, SUAppcast::parse(std::move(*data), address).bestItem(hostVersion, systemVersion())};
+        return {nullptr, SUAppcast::parse(std::move(data).value_or(Data()), address).bestItem(hostVersion, systemVersion())};
     } catch (const Error& parseError) {
         return {makeError(parseError), std::nullopt};
     }
