@@ -6,6 +6,7 @@
 
 #include "System/AppKit/NSAlert.h"
 #include "System/AppKit/ProcessLauncher.h"
+#include "System/Foundation/Bundle.h"
 #include "System/Foundation/FileSupport.h"
 
 namespace sys {
@@ -94,6 +95,12 @@ std::optional<std::vector<std::string>> commandOf(const SettingsApplication& app
     return std::nullopt;
 }
 
+// The application's text of `key` in its "DesktopSettings" table, in the person's language;
+// `english` where the table lacks it.
+std::string text(std::string_view key, std::string_view english) {
+    return Bundle::main().localizedString(key, english, "DesktopSettings");
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> DesktopSettingsPages::command(const URL& address) {
@@ -110,15 +117,15 @@ std::optional<std::vector<std::string>> DesktopSettingsPages::command(const URL&
 
 std::string DesktopSettingsPages::pageName(const URL& address) {
     switch (topicOf(address)) {
-    case Topic::files: return "Privacy: Files and Folders";
-    case Topic::screenCapture: return "Privacy: Screen Recording";
-    case Topic::microphone: return "Privacy: Microphone";
-    case Topic::camera: return "Privacy: Camera";
-    case Topic::privacy: return "Privacy and Security";
-    case Topic::sharing: return "Sharing";
+    case Topic::files: return text("settingsPageFiles", "Privacy: Files and Folders");
+    case Topic::screenCapture: return text("settingsPageScreenRecording", "Privacy: Screen Recording");
+    case Topic::microphone: return text("settingsPageMicrophone", "Privacy: Microphone");
+    case Topic::camera: return text("settingsPageCamera", "Privacy: Camera");
+    case Topic::privacy: return text("settingsPagePrivacy", "Privacy and Security");
+    case Topic::sharing: return text("settingsPageSharing", "Sharing");
     case Topic::other: break;
     }
-    return "Settings";
+    return text("settingsPageSettings", "Settings");
 }
 
 bool DesktopSettingsPages::openSettings(const URL& address) {
@@ -132,10 +139,12 @@ bool DesktopSettingsPages::openSettings(const URL& address) {
     }
     std::fprintf(stderr, "settings: no settings application for %s\n", address.absoluteString().c_str());
     NSAlert alert;
-    alert.messageText = "No settings application was found";
-    alert.informativeText = "Open your desktop's settings and look for " + pageName(address) + ".";
+    alert.messageText = text("settingsNotFound", "No settings application was found");
+    std::string informative = text("settingsLookFor", "Open your desktop's settings and look for “%@”.");
+    if (auto at = informative.find("%@"); at != std::string::npos) informative.replace(at, 2, pageName(address));
+    alert.informativeText = informative;
     alert.alertStyle = NSAlert::Style::informational;
-    alert.addButton("OK");
+    alert.addButton(text("settingsOK", "OK"));
     alert.runModal();
     return false;
 }

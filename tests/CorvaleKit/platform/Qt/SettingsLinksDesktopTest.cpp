@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -13,7 +16,10 @@
 
 #include "CorvaleKit/platform/MacOSKit.h"
 #include "tests/System/AppKit/Qt/DesktopFixture.h"
+#include "tests/System/AppKit/Qt/ModalDialogs.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedLocale.h"
+#include "tests/support/TestBundle.h"
 
 namespace {
 
@@ -115,6 +121,56 @@ TEST_F(SettingsLinksDesktopTest, EachLinkOpensTheDesktopsOwnSettingsAtTheNearest
         EXPECT_EQ(started(), c.expected);
         EXPECT_TRUE(desktop().scripted().alerts().empty());
     }
+}
+
+// The alert speaks the person's language: the application's strings tables as they ship.
+TEST_F(SettingsLinksDesktopTest, TheAlertIsInThePersonsLanguage) {
+    const auto app = home() / "Settings.app";
+    const auto shipped = fs::path(CORVALE_FIXTURES_DIR) / ".." / ".." / "Lumeno" / "Resources";
+    for (const char* language : {"en.lproj", "de.lproj"}) {
+        fs::create_directories(app / "Contents/Resources" / language);
+        fs::copy_file(shipped / language / "DesktopSettings.strings", app / "Contents/Resources" / language / "DesktopSettings.strings");
+    }
+    corvale::test::useMainBundle(app, corvale::test::bundleIdentifierEntry("com.torvane.SettingsLinksTest"));
+    install({});
+    struct Case {
+        const char* locale;
+        const char* message;
+        const char* page;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "Es wurde keine Einstellungsanwendung gefunden", "„Datenschutz: Mikrofon“", "OK"},
+        {"en_US.UTF-8", "No settings application was found", "“Privacy: Microphone”", "OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        corvale::test::ScopedLocale locale(c.locale, "UTC");
+        desktop().scripted().clear();
+        MacOSKit::openSysPrefPrivacyMicrophone();
+        ASSERT_EQ(desktop().scripted().alerts().size(), 1u);
+        const auto alert = desktop().scripted().alerts()[0];
+        EXPECT_EQ(alert.messageText, c.message);
+        EXPECT_NE(alert.informativeText.find(c.page), std::string::npos) << alert.informativeText;
+        EXPECT_EQ(alert.buttons, std::vector<std::string>{c.button});
+    }
+    // The real dialog, in German, as the person sees it.
+    corvale::test::ScopedLocale german("de_DE.UTF-8", "UTC");
+    desktop().useRealDialogs(true);
+    QString shown;
+    corvale::test::whenModalShown([&shown](QWidget& dialog) {
+        QTimer::singleShot(0, &dialog, [&shown, &dialog] {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) shown = box->text() + "\n" + box->informativeText();
+            dialog.grab().save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/settings-alert-de.png"));
+            for (auto* button : dialog.findChildren<QPushButton*>()) {
+                if (button->text() == "OK") return button->click();
+            }
+        });
+    });
+    MacOSKit::openSysPrefPrivacyMicrophone();
+    EXPECT_NE(shown.indexOf("Es wurde keine Einstellungsanwendung gefunden"), -1) << shown.toStdString();
+    EXPECT_NE(shown.indexOf("Datenschutz: Mikrofon"), -1) << shown.toStdString();
+    corvale::test::restoreMainBundle();
 }
 
 // The extension pages stay ours: the quick-action window opens, no settings program starts.
