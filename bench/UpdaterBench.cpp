@@ -11,16 +11,21 @@
 #include <openssl/pem.h>
 #include <pugixml.hpp>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "System/Foundation/Base64.h"
 #include "System/Updater/SUAppcast.h"
@@ -128,41 +133,91 @@ const std::string& feedWithNotesOf(FeedKind kind) {
     return kind == FeedKind::ordinary ? ordinary : hostile;
 }
 
-void BM_PugixmlParse16MiBFeed(benchmark::State& state) {
-    const std::string& xml = feedWithNotesOf(static_cast<FeedKind>(state.range(0)));
-    for (auto _ : state) {
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(
-            document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
-    state.SetLabel(state.range(0) == 0 ? "ordinary" : "hostile");
+// What a person waits for between the feed's last byte and the alert: the feed read, its
+// best item chosen and that item's notes made into text.
+std::string updaterReads(sys::Data bytes) {
+    static const auto address = sys::URL::string("https://updates.example.org/Lumeno/appcast.xml");
+    auto best = sys::SUAppcast::parse(std::move(bytes), address, {"de-DE", "en"}).bestItem("1", "6.1.0");
+    if (!best || best->versionString != "100000") std::abort();
+    std::string notes = sys::detail::plainTextOfHTML(best->itemDescription);
+    if (notes.empty()) std::abort();
+    return notes;
 }
 
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// How the heap stands when a side starts. Cold: the memory freed before was handed back to
+// the system, so every page a side touches is a new one, as in a process that checks once.
+// Warm: the memory stays with the process, and a side reuses pages another freed. The large
+// buffers come from the heap in both (no mapping of their own), so that the state is the
+// same for every side and does not drift with what glibc learnt from the frees before.
+enum class Heap { cold = 0, warm = 1 };
+
+// The updater against pugixml on the same bytes, in the same process, taking turns: each
+// iteration runs all three sides, in an order that rotates, so that none always finds the
+// heap or the caches the way another left them. Each side gets the bytes as its own buffer,
+// made before its clock starts, and frees what it made before its clock stops. pugixml
+// parses once as most callers would (load_buffer, which copies the bytes) and once in place
+// (its fastest, in a buffer of its own, as the updater reads the transfer's). Medians, in ms.
 void BM_UpdaterReads16MiBFeedAnd4MiBNotes(benchmark::State& state) {
     const std::string& xml = feedWithNotesOf(static_cast<FeedKind>(state.range(0)));
-    const auto address = sys::URL::string("https://updates.example.org/Lumeno/appcast.xml");
+    const auto heap = static_cast<Heap>(state.range(1));
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, heap == Heap::cold ? 0 : 1 << 30);
+    std::vector<double> updater, pugixmlCopying, pugixmlInPlace;
+    auto timed = [&](std::vector<double>& into, auto&& work) {
+        if (heap == Heap::cold) ::malloc_trim(0);
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    };
+    const std::function<void()> sides[] = {
+        [&] {
+            sys::Data bytes = sys::Data::fromString(xml);
+            timed(updater, [&] { benchmark::DoNotOptimize(updaterReads(std::move(bytes))); });
+        },
+        [&] {
+            timed(pugixmlCopying, [&] {
+                pugi::xml_document document;
+                if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) std::abort();
+            });
+        },
+        [&] {
+            std::vector<char> bytes(xml.begin(), xml.end());
+            timed(pugixmlInPlace, [&] {
+                pugi::xml_document document;
+                if (!document.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto))
+                    std::abort();
+                std::vector<char>().swap(bytes);
+            });
+        },
+    };
+    std::size_t turn = 0;
     for (auto _ : state) {
-        // The feed as the transfer hands it over: bytes of the updater's own. Making them is
-        // no part of reading them.
-        state.PauseTiming();
-        sys::Data bytes = sys::Data::fromString(xml);
-        state.ResumeTiming();
-        auto best = sys::SUAppcast::parse(std::move(bytes), address, {"de-DE", "en"}).bestItem("1", "6.1.0");
-        if (!best || best->versionString != "100000") std::abort();
-        const std::string notes = sys::detail::plainTextOfHTML(best->itemDescription);
-        if (notes.empty()) std::abort();
-        benchmark::DoNotOptimize(notes);
+        for (std::size_t i = 0; i < std::size(sides); ++i) sides[(turn + i) % std::size(sides)]();
+        state.SetIterationTime(updater.back() / 1000);
+        ++turn;
     }
+    const double mine = medianOf(updater), copying = medianOf(pugixmlCopying), inPlace = medianOf(pugixmlInPlace);
+    state.counters["updater_ms"] = mine;
+    state.counters["pugixml_ms"] = copying;
+    state.counters["pugixml_inplace_ms"] = inPlace;
+    state.counters["ratio"] = mine / copying;
+    state.counters["ratio_inplace"] = mine / inPlace;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
-    state.SetLabel(state.range(0) == 0 ? "ordinary" : "hostile");
+    state.SetLabel(std::string(state.range(0) == 0 ? "ordinary" : "hostile") + (heap == Heap::cold ? ", cold" : ", warm"));
 }
-
-// Taking turns, so both see the same machine.
-BENCHMARK(BM_PugixmlParse16MiBFeed)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_PugixmlParse16MiBFeed)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
+// The time column is the updater's (its own clock); the counters hold the three medians.
+BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"hostile", "warm"})
+    ->UseManualTime()
+    ->Iterations(45)
+    ->Unit(benchmark::kMillisecond);
 
 // A 50 MB archive signed with a new key, its bytes, signature and public key also written as
 // files for the openssl command.

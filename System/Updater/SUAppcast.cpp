@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "System/Foundation/Data.h"
@@ -35,32 +35,37 @@ std::optional<std::uint64_t> lengthOf(std::string_view text) {
     return value;
 }
 
-// The namespace prefixes in scope while the feed is walked, each with the stack of its
-// bindings (innermost last), marked with whether it is bound to the updater's namespace.
-// Names of the RSS vocabulary have no prefix; the updater's have a prefix bound to its
-// namespace. A lookup costs the same however many declarations are in scope.
+// The namespace prefixes bound to the updater's namespace while the feed is walked, with a
+// log of the changes each element's declarations made, undone as the walk leaves it. Names
+// of the RSS vocabulary have no prefix; the updater's have a prefix bound to its namespace.
+// A declaration costs the same however many are in scope, and one of another namespace
+// costs nothing more when its prefix was not the updater's.
 class Namespaces {
 public:
     // Takes the xmlns attributes of `node`; returns the mark to leave it with.
     std::size_t enter(const pugi::xml_node& node) {
-        const std::size_t mark = declared_.size();
+        const std::size_t mark = changes_.size();
         for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
             if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
             const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
-            bindings_[prefix].push_back(std::strcmp(attribute.value(), SUAppcast::sparkleNamespace) == 0);
-            declared_.push_back(prefix);
+            const bool sparkle = std::strcmp(attribute.value(), SUAppcast::sparkleNamespace) == 0;
+            const bool was = sparkle_.contains(prefix);
+            if (was == sparkle) continue;
+            changes_.push_back({prefix, was});
+            if (sparkle) sparkle_.insert(prefix);
+            else sparkle_.erase(prefix);
         }
-        if (declared_.size() != mark) forget();
+        if (changes_.size() != mark) forget();
         return mark;
     }
     void leave(std::size_t mark) {
-        if (declared_.size() > mark) forget();
-        while (declared_.size() > mark) {
-            auto found = bindings_.find(declared_.back());
-            found->second.pop_back();
-            if (found->second.empty()) bindings_.erase(found);
-            declared_.pop_back();
+        if (changes_.size() > mark) forget();
+        while (changes_.size() > mark) {
+            const Change& change = changes_.back();
+            if (change.wasSparkle) sparkle_.insert(change.prefix);
+            else sparkle_.erase(change.prefix);
+            changes_.pop_back();
         }
     }
 
@@ -84,20 +89,23 @@ private:
         // one prefix hold until a declaration comes or goes.
         Cached& cached = prefix.empty() ? default_ : named_;
         if (cached.valid && cached.prefix == prefix) return cached.sparkle;
-        const auto found = bindings_.find(prefix);
-        cached = {true, prefix, found != bindings_.end() && found->second.back()};
+        cached = {true, prefix, sparkle_.contains(prefix)};
         return cached.sparkle;
     }
     void forget() { default_.valid = named_.valid = false; }
 
+    struct Change {
+        std::string_view prefix;
+        bool wasSparkle;
+    };
     struct Cached {
         bool valid = false;
         std::string_view prefix;
         bool sparkle = false;
     };
 
-    std::unordered_map<std::string_view, std::vector<bool>> bindings_;
-    std::vector<std::string_view> declared_;
+    std::unordered_set<std::string_view> sparkle_;
+    std::vector<Change> changes_;
     mutable Cached default_, named_;
 };
 
@@ -160,21 +168,18 @@ pugi::xml_node choose(const Localized& localized, const std::vector<std::string>
     return localized.first;
 }
 
-// One item as the document holds it: pointers to its values, which are measured and
-// trimmed only when they are looked at (most of them only for the item that is chosen).
+// What choosing an item needs, kept for every item of the feed: pointers to its texts,
+// measured and trimmed only when they are looked at.
 struct Record {
-    // Needed to choose an item: their texts.
+    pugi::xml_node node;
     const char *version = nullptr, *minimumSystemVersion = nullptr, *maximumSystemVersion = nullptr,
-               *channel = nullptr, *criticalVersion = nullptr;
+               *channel = nullptr;
+    // Of the enclosure taken: its address, version and system.
+    const char *url = nullptr, *enclosureVersion = nullptr, *os = nullptr;
     bool informational = false;
     std::vector<const char*> informationalBelow;
-    // Needed only for the item chosen: their elements.
-    pugi::xml_node title, date, shortVersion, link;
-    Localized releaseNotes, description;
-    bool critical = false;
-    Enclosure enclosure;
 
-    std::string_view versionString() const { return version ? view(version) : view(enclosure.version); }
+    std::string_view versionString() const { return version ? view(version) : view(enclosureVersion); }
 
     bool isInformationOnly(std::string_view hostVersion) const {
         if (!informational) return false;
@@ -186,6 +191,16 @@ struct Record {
     }
 };
 
+// The rest of an item, read again only for the items made into values (for a choice, only
+// the one chosen): a feed of thousands of releases keeps little more than its document.
+struct Details {
+    pugi::xml_node title, date, shortVersion, link;
+    Localized releaseNotes, description;
+    bool critical = false;
+    const char* criticalVersion = nullptr;
+    Enclosure enclosure;
+};
+
 // An address of the feed taken against the feed's own address, so a feed may name its
 // archives and notes relative to itself.
 std::string resolved(std::string_view text, const std::optional<URL>& base) {
@@ -193,47 +208,6 @@ std::string resolved(std::string_view text, const std::optional<URL>& base) {
     const auto url = URL::string(text, *base);
     return url ? url->absoluteString() : std::string(text);
 }
-
-}  // namespace
-
-struct SUAppcast::Document {
-    // The feed's bytes when the document was parsed in them.
-    Data bytes;
-    pugi::xml_document xml;
-    std::optional<URL> address;
-    std::vector<std::string> languages;
-    std::vector<Record> records;
-    std::once_flag itemsMade;
-    std::vector<SUAppcastItem> items;
-
-    SUAppcastItem item(const Record& record) const {
-        SUAppcastItem item;
-        item.title = view(record.title.text().get());
-        item.dateString = view(record.date.text().get());
-        item.versionString = record.versionString();
-        item.displayVersionString = view(record.shortVersion.text().get());
-        if (item.displayVersionString.empty()) item.displayVersionString = view(record.enclosure.shortVersion);
-        item.minimumSystemVersion = view(record.minimumSystemVersion);
-        item.maximumSystemVersion = view(record.maximumSystemVersion);
-        item.releaseNotesURL = resolved(view(choose(record.releaseNotes, languages).text().get()), address);
-        item.infoURL = resolved(view(record.link.text().get()), address);
-        item.itemDescription = choose(record.description, languages).text().get();
-        item.channel = view(record.channel);
-        item.os = view(record.enclosure.os);
-        item.criticalUpdate = record.critical;
-        item.criticalVersion = view(record.criticalVersion);
-        item.informationalUpdate = record.informational;
-        for (const char* below : record.informationalBelow)
-            item.informationalUpdateBelowVersions.emplace_back(view(below));
-        item.fileURL = resolved(view(record.enclosure.url), address);
-        if (record.enclosure.length) item.contentLength = lengthOf(record.enclosure.length);
-        item.type = view(record.enclosure.type);
-        item.edSignature = view(record.enclosure.signature);
-        return item;
-    }
-};
-
-namespace {
 
 Enclosure readEnclosure(const pugi::xml_node& node, Namespaces& namespaces) {
     Enclosure enclosure;
@@ -258,63 +232,137 @@ void readInformational(const pugi::xml_node& node, Namespaces& namespaces, Recor
     record.informational = true;
     for (auto below = node.first_child(); below; below = below.next_sibling()) {
         const std::size_t mark = namespaces.enter(below);
-        if (namespaces.sparkleName(below.name()) == "belowVersion" && !view(below.text().get()).empty())
-            record.informationalBelow.push_back(below.text().get());
+        if (namespaces.sparkleName(below.name()) == "belowVersion" && !view(below.child_value()).empty())
+            record.informationalBelow.push_back(below.child_value());
         namespaces.leave(mark);
     }
 }
 
-void readCritical(const pugi::xml_node& node, Namespaces& namespaces, Record& record) {
-    record.critical = true;
+void readCritical(const pugi::xml_node& node, Namespaces& namespaces, Details* details) {
+    if (!details) return;
+    details->critical = true;
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (namespaces.sparkleName(attribute.name(), true) == "version") record.criticalVersion = attribute.value();
+        if (namespaces.sparkleName(attribute.name(), true) == "version") details->criticalVersion = attribute.value();
     }
 }
 
-bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record) {
+// Reads the item at `node`, whose own declarations `namespaces` has taken: into `record`
+// what the choice needs, into `details` (when given) the rest. False for an item without a
+// version, which is left out.
+bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record, Details* details) {
+    record.node = node;
+    Enclosure enclosure;
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
         // Text and comments have no name.
         const std::string_view name = child.name();
         if (name.empty()) continue;
         const std::size_t mark = namespaces.enter(child);
         if (auto rss = namespaces.rssName(name); !rss.empty()) {
-            if (rss == "title") record.title = child;
-            else if (rss == "pubDate") record.date = child;
-            else if (rss == "description") record.description.add(child);
-            else if (rss == "link") record.link = child;
-            else if (rss == "enclosure") {
+            if (rss == "enclosure") {
                 // The first enclosure for this system; else the first, whose system then
                 // rules the item out. A delta is no update by itself.
                 Enclosure candidate = readEnclosure(child, namespaces);
-                if (!candidate.delta && (!record.enclosure.present || (!isThisSystem(view(record.enclosure.os)) &&
-                                                                       isThisSystem(view(candidate.os)))))
-                    record.enclosure = candidate;
+                if (!candidate.delta &&
+                    (!enclosure.present || (!isThisSystem(view(enclosure.os)) && isThisSystem(view(candidate.os)))))
+                    enclosure = candidate;
+            } else if (details) {
+                if (rss == "title") details->title = child;
+                else if (rss == "pubDate") details->date = child;
+                else if (rss == "description") details->description.add(child);
+                else if (rss == "link") details->link = child;
             }
         } else if (auto local = namespaces.sparkleName(name); !local.empty()) {
-            if (local == "version") record.version = child.text().get();
-            else if (local == "shortVersionString") record.shortVersion = child;
-            else if (local == "minimumSystemVersion") record.minimumSystemVersion = child.text().get();
-            else if (local == "maximumSystemVersion") record.maximumSystemVersion = child.text().get();
-            else if (local == "releaseNotesLink") record.releaseNotes.add(child);
+            if (local == "version") record.version = child.child_value();
+            else if (local == "minimumSystemVersion") record.minimumSystemVersion = child.child_value();
+            else if (local == "maximumSystemVersion") record.maximumSystemVersion = child.child_value();
             else if (local == "informationalUpdate") readInformational(child, namespaces, record);
-            else if (local == "channel") record.channel = child.text().get();
-            else if (local == "criticalUpdate") readCritical(child, namespaces, record);
+            else if (local == "channel") record.channel = child.child_value();
+            else if (local == "criticalUpdate") readCritical(child, namespaces, details);
             else if (local == "tags") {
                 for (auto tag = child.first_child(); tag; tag = tag.next_sibling()) {
                     const std::size_t inner = namespaces.enter(tag);
                     const auto tagName = namespaces.sparkleName(tag.name());
-                    if (tagName == "criticalUpdate") readCritical(tag, namespaces, record);
+                    if (tagName == "criticalUpdate") readCritical(tag, namespaces, details);
                     else if (tagName == "informationalUpdate") readInformational(tag, namespaces, record);
                     namespaces.leave(inner);
                 }
+            } else if (details) {
+                if (local == "shortVersionString") details->shortVersion = child;
+                else if (local == "releaseNotesLink") details->releaseNotes.add(child);
             }
         }
         namespaces.leave(mark);
     }
+    record.url = enclosure.url;
+    record.enclosureVersion = enclosure.version;
+    record.os = enclosure.os;
+    if (details) details->enclosure = enclosure;
     // An element's empty version gives way to the enclosure's.
     if (record.version && view(record.version).empty()) record.version = nullptr;
     return !record.versionString().empty();
 }
+
+}  // namespace
+
+struct SUAppcast::Document {
+    // The feed's bytes when the document was parsed in them.
+    Data bytes;
+    pugi::xml_document xml;
+    pugi::xml_node rss, channel;
+    std::optional<URL> address;
+    std::vector<std::string> languages;
+    std::vector<Record> records;
+    std::once_flag itemsMade;
+    std::vector<SUAppcastItem> items;
+
+    // The namespaces in scope of every item: those the feed's root and its channel declare.
+    Namespaces itemScope() const {
+        Namespaces namespaces;
+        namespaces.enter(rss);
+        namespaces.enter(channel);
+        return namespaces;
+    }
+
+    // The item of `record` as a value, its details read again in `namespaces`, the items'
+    // scope.
+    SUAppcastItem item(const Record& record, Namespaces& namespaces) const {
+        Record again;
+        Details details;
+        const std::size_t mark = namespaces.enter(record.node);
+        readItem(record.node, namespaces, again, &details);
+        namespaces.leave(mark);
+
+        SUAppcastItem item;
+        item.title = view(details.title.child_value());
+        item.dateString = view(details.date.child_value());
+        item.versionString = record.versionString();
+        item.displayVersionString = view(details.shortVersion.child_value());
+        if (item.displayVersionString.empty()) item.displayVersionString = view(details.enclosure.shortVersion);
+        item.minimumSystemVersion = view(record.minimumSystemVersion);
+        item.maximumSystemVersion = view(record.maximumSystemVersion);
+        item.releaseNotesURL = resolved(view(choose(details.releaseNotes, languages).child_value()), address);
+        item.infoURL = resolved(view(details.link.child_value()), address);
+        item.itemDescription = choose(details.description, languages).child_value();
+        item.channel = view(record.channel);
+        item.os = view(record.os);
+        item.criticalUpdate = details.critical;
+        item.criticalVersion = view(details.criticalVersion);
+        item.informationalUpdate = record.informational;
+        for (const char* below : record.informationalBelow)
+            item.informationalUpdateBelowVersions.emplace_back(view(below));
+        item.fileURL = resolved(view(record.url), address);
+        if (details.enclosure.length) item.contentLength = lengthOf(details.enclosure.length);
+        item.type = view(details.enclosure.type);
+        item.edSignature = view(details.enclosure.signature);
+        return item;
+    }
+};
+
+namespace {
+
+// An element's text is kept in the element itself, not in a node of its own: half the
+// nodes of a feed, which are made and then walked. The text an element gives is the same.
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 
 Error parseError(const std::string& reason) {
     return detail::updaterError(SUAppcastParseError, detail::localizedText("An error occurred while parsing the update feed."),
@@ -327,7 +375,7 @@ SUAppcast SUAppcast::parse(std::string_view xml, std::optional<URL> address, std
     auto document = std::make_shared<Document>();
     document->address = std::move(address);
     document->languages = std::move(languages);
-    const auto result = document->xml.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    const auto result = document->xml.load_buffer(xml.data(), xml.size(), parseOptions, pugi::encoding_auto);
     if (!result) throw parseError(std::string("not XML: ") + result.description());
     return read(std::move(document));
 }
@@ -338,8 +386,7 @@ SUAppcast SUAppcast::parse(Data xml, std::optional<URL> address, std::vector<std
     document->languages = std::move(languages);
     document->bytes = std::move(xml);
     auto& bytes = document->bytes.vector();
-    const auto result = document->xml.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default,
-                                                          pugi::encoding_auto);
+    const auto result = document->xml.load_buffer_inplace(bytes.data(), bytes.size(), parseOptions, pugi::encoding_auto);
     if (!result) throw parseError(std::string("not XML: ") + result.description());
     return read(std::move(document));
 }
@@ -352,17 +399,18 @@ SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
     const auto channel = rss.child("channel");
     if (!channel) throw parseError("the feed has no channel");
     namespaces.enter(channel);
+    document->rss = rss;
+    document->channel = channel;
 
     std::size_t count = 0;
     for (auto child = channel.first_child(); child; child = child.next_sibling()) ++count;
-    document->records.reserve(count);
+    auto& records = document->records;
+    records.reserve(count);
     for (auto child = channel.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::size_t mark = namespaces.enter(child);
-        if (namespaces.rssName(child.name()) == "item") {
-            auto& records = document->records;
-            if (!readItem(child, namespaces, records.emplace_back())) records.pop_back();
-        }
+        if (namespaces.rssName(child.name()) == "item" && !readItem(child, namespaces, records.emplace_back(), nullptr))
+            records.pop_back();
         namespaces.leave(mark);
     }
     SUAppcast appcast;
@@ -372,32 +420,59 @@ SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
 
 const std::vector<SUAppcastItem>& SUAppcast::items() const {
     std::call_once(document_->itemsMade, [this] {
+        Namespaces namespaces = document_->itemScope();
         document_->items.reserve(document_->records.size());
-        for (const auto& record : document_->records) document_->items.push_back(document_->item(record));
+        for (const auto& record : document_->records) document_->items.push_back(document_->item(record, namespaces));
     });
     return document_->items;
 }
 
+namespace {
+
+// How a system of one version stands to the limits items give. Feeds give most of their
+// items the same limit: each text is compared once in a row.
+class SystemOrder {
+public:
+    explicit SystemOrder(std::string_view system) : system_(system) {}
+    int operator()(std::string_view limit) {
+        if (!valid_ || limit != limit_) {
+            order_ = SUStandardVersionComparator::compareVersion(system_, limit);
+            limit_ = limit;
+            valid_ = true;
+        }
+        return order_;
+    }
+
+private:
+    std::string_view system_, limit_;
+    int order_ = 0;
+    bool valid_ = false;
+};
+
+}  // namespace
+
 std::optional<SUAppcastItem> SUAppcast::bestItem(std::string_view hostVersion, std::string_view systemVersion) const {
     const Record* best = nullptr;
     std::string_view bestVersion;
+    SystemOrder toMinimum(systemVersion), toMaximum(systemVersion);
     for (const auto& record : document_->records) {
-        if (!view(record.channel).empty() || !isThisSystem(view(record.enclosure.os))) continue;
+        if (!view(record.channel).empty() || !isThisSystem(view(record.os))) continue;
         const std::string_view minimum = view(record.minimumSystemVersion);
-        if (!minimum.empty() && SUStandardVersionComparator::compareVersion(systemVersion, minimum) < 0) continue;
+        if (!minimum.empty() && toMinimum(minimum) < 0) continue;
         const std::string_view maximum = view(record.maximumSystemVersion);
-        if (!maximum.empty() && SUStandardVersionComparator::compareVersion(systemVersion, maximum) > 0) continue;
+        if (!maximum.empty() && toMaximum(maximum) > 0) continue;
         const std::string_view version = record.versionString();
         if (SUStandardVersionComparator::compareVersion(version, hostVersion) <= 0) continue;
         // An update to install needs its archive; one to read about needs none.
-        if (view(record.enclosure.url).empty() && !record.isInformationOnly(hostVersion)) continue;
+        if (view(record.url).empty() && !record.isInformationOnly(hostVersion)) continue;
         if (!best || SUStandardVersionComparator::compareVersion(version, bestVersion) > 0) {
             best = &record;
             bestVersion = version;
         }
     }
     if (!best) return std::nullopt;
-    return document_->item(*best);
+    Namespaces namespaces = document_->itemScope();
+    return document_->item(*best, namespaces);
 }
 
 }  // namespace sys

@@ -1,7 +1,7 @@
 #include "System/Updater/detail/PlainText.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -11,22 +11,58 @@ namespace sys::detail {
 
 namespace {
 
-// The character reference at `text` (after the "&"), decoded into `out`; the number of
-// bytes it took, or 0 when it is none we know (the "&" then stands for itself).
-std::size_t decodeReference(std::string_view text, std::string& out) {
-    // Only the few bytes a reference can take are looked at, so a run of "&" costs no more
-    // than its length.
+// What a byte of the notes is to the reader. ASCII only: a byte of a UTF-8 sequence is text.
+enum class Kind : std::uint8_t { text, blank, reference, tag };
+
+constexpr std::array<Kind, 256> kinds = [] {
+    std::array<Kind, 256> table{};
+    table[' '] = table['\t'] = table['\n'] = table['\r'] = Kind::blank;
+    table['&'] = Kind::reference;
+    table['<'] = Kind::tag;
+    return table;
+}();
+
+Kind kindOf(char c) { return kinds[static_cast<unsigned char>(c)]; }
+
+// Lower case for ASCII letters only: tag names are ASCII, and the C library's tolower asks
+// the locale for every byte.
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isAlphanumeric(char c) { return (c >= '0' && c <= '9') || (lowered(c) >= 'a' && lowered(c) <= 'z'); }
+
+// What a character reference stands for, in UTF-8.
+struct Reference {
+    // The bytes of the reference after its "&", up to and with its ";".
+    std::size_t length = 0;
+    // A named reference's text, or a numeric one's bytes.
+    std::string_view named;
+    char scalar[4];
+    std::size_t scalarSize = 0;
+
+    std::string_view text() const { return named.empty() ? std::string_view(scalar, scalarSize) : named; }
+};
+
+// The character reference at `text` (after the "&"); a length of 0 when it is none we know
+// (the "&" then stands for itself).
+Reference referenceAt(std::string_view text) {
+    Reference reference;
+    // A reference starts with a letter or "#": a run of "&" is turned away at its first byte.
+    if (text.empty() || (text[0] != '#' && !isAlphanumeric(text[0]))) return reference;
+    // Only the few bytes a reference can take are looked at, so no "&" costs more than that.
     const auto end = text.substr(0, 11).find(';');
-    if (end == std::string_view::npos || end == 0) return 0;
+    if (end == std::string_view::npos || end == 0) return reference;
     const std::string_view name = text.substr(0, end);
     if (name[0] == '#') {
         const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
         const std::string_view digits = name.substr(hex ? 2 : 1);
         std::uint32_t scalar = 0;
         auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), scalar, hex ? 16 : 10);
-        if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size()) return 0;
-        if (scalar == 0 || !appendUTF8(out, scalar)) out += "\uFFFD";
-        return end + 1;
+        if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size()) return reference;
+        std::string encoded;
+        if (scalar == 0 || !appendUTF8(encoded, scalar)) encoded = "\uFFFD";
+        reference.length = end + 1;
+        std::copy(encoded.begin(), encoded.end(), reference.scalar);
+        reference.scalarSize = encoded.size();
+        return reference;
     }
     static constexpr std::pair<std::string_view, std::string_view> named[] = {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
@@ -35,27 +71,28 @@ std::size_t decodeReference(std::string_view text, std::string& out) {
     };
     for (const auto& [key, value] : named) {
         if (name == key) {
-            out += value;
-            return end + 1;
+            reference.length = end + 1;
+            reference.named = value;
+            return reference;
         }
     }
-    return 0;
+    return reference;
 }
 
 class Writer {
 public:
-    void text(char c) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            pendingBlank_ = !out_.empty() && out_.back() != '\n';
-            return;
-        }
-        flushBlank();
-        out_ += c;
+    // A blank in the HTML: one blank in the text before what follows on the same line.
+    void blank() { pendingBlank_ = !out_.empty() && out_.back() != '\n'; }
+    // Text follows: the blank before it, if one is waiting.
+    void startText() {
+        if (pendingBlank_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+        pendingBlank_ = false;
     }
     void literal(std::string_view text) {
-        flushBlank();
+        startText();
         out_ += text;
     }
+    std::string& out() { return out_; }
     void reserve(std::size_t size) { out_.reserve(size); }
     void lineBreak() {
         pendingBlank_ = false;
@@ -77,29 +114,59 @@ public:
     }
 
 private:
-    void flushBlank() {
-        if (pendingBlank_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
-        pendingBlank_ = false;
-    }
-
     std::string out_;
     bool pendingBlank_ = false;
 };
 
-// Where `</name` starts at or after `from`, in any case; npos when nowhere. Nothing is
-// copied, so many scripts cost no more than their length.
+// Where `</name` starts at or after `from`, in any case; npos when nowhere. Each byte is
+// looked at a bounded number of times, so many scripts cost no more than their length.
 std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view name) {
-    const std::string closing = "</" + std::string(name);
-    const auto found = std::search(html.begin() + static_cast<std::ptrdiff_t>(from), html.end(), closing.begin(),
-                                   closing.end(), [](char a, char b) {
-                                       return std::tolower(static_cast<unsigned char>(a)) == b;
-                                   });
-    return found == html.end() ? std::string_view::npos : static_cast<std::size_t>(found - html.begin());
+    for (auto at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
+        const std::string_view candidate = html.substr(at + 2, name.size());
+        if (candidate.size() < name.size()) return std::string_view::npos;
+        std::size_t i = 0;
+        while (i < name.size() && lowered(candidate[i]) == name[i]) ++i;
+        if (i == name.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Text from `at` up to the next tag or the next blank that is more than one space between
+// words, appended to `out` in spans of the HTML as they stand: a single space between two
+// words is the one blank the text would have there anyway. References are decoded on the
+// way; an "&" that starts none stays as it is. Returns where the text ends.
+std::size_t readText(std::string_view html, std::size_t at, std::string& out) {
+    std::size_t start = at;
+    while (at < html.size()) {
+        const Kind kind = kindOf(html[at]);
+        if (kind == Kind::text) {
+            ++at;
+        } else if (kind == Kind::blank) {
+            if (html[at] != ' ' || at + 1 >= html.size() || at == start) break;
+            const Kind next = kindOf(html[at + 1]);
+            if (next != Kind::text && next != Kind::reference) break;
+            ++at;
+        } else if (kind == Kind::reference) {
+            const Reference reference = referenceAt(html.substr(at + 1));
+            if (!reference.length) {
+                ++at;
+                continue;
+            }
+            out.append(html, start, at - start);
+            out += reference.text();
+            at += 1 + reference.length;
+            start = at;
+            // A reference to a line feed ends the line; the blanks after it are dropped.
+            if (out.back() == '\n') return at;
+        } else {
+            break;
+        }
+    }
+    out.append(html, start, at - start);
+    return at;
 }
 
 }  // namespace
-
-bool isPlain(char c) { return c != '&' && c != '<' && c != ' ' && c != '\t' && c != '\n' && c != '\r'; }
 
 std::string plainTextOfHTML(std::string_view html) {
     Writer writer;
@@ -107,29 +174,15 @@ std::string plainTextOfHTML(std::string_view html) {
     writer.reserve(html.size());
     std::size_t at = 0;
     while (at < html.size()) {
-        const char c = html[at];
-        if (isPlain(c)) {
-            // A word at once.
-            std::size_t end = at + 1;
-            while (end < html.size() && isPlain(html[end])) ++end;
-            writer.literal(html.substr(at, end - at));
-            at = end;
-            continue;
-        }
-        if (c == '&') {
-            std::string decoded;
-            if (const std::size_t used = decodeReference(html.substr(at + 1), decoded)) {
-                writer.literal(decoded);
-                at += used + 1;
-                continue;
-            }
-            writer.text(c);
+        const Kind kind = kindOf(html[at]);
+        if (kind == Kind::blank) {
+            writer.blank();
             ++at;
             continue;
         }
-        if (c != '<') {
-            writer.text(c);
-            ++at;
+        if (kind != Kind::tag) {
+            writer.startText();
+            at = readText(html, at, writer.out());
             continue;
         }
         if (html.substr(at, 4) == "<!--") {
@@ -146,8 +199,8 @@ std::string plainTextOfHTML(std::string_view html) {
         // The tag's name in lower case; a longer one than any tag looked at here is none of them.
         char lower[12];
         std::size_t nameEnd = 0;
-        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) {
-            if (nameEnd < sizeof lower) lower[nameEnd] = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[nameEnd])));
+        while (nameEnd < tag.size() && isAlphanumeric(tag[nameEnd])) {
+            if (nameEnd < sizeof lower) lower[nameEnd] = lowered(tag[nameEnd]);
             ++nameEnd;
         }
         const std::string_view name = nameEnd <= sizeof lower ? std::string_view(lower, nameEnd) : std::string_view();
