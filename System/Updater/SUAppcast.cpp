@@ -69,19 +69,39 @@ public:
         }
     }
 
-    // The local name when `qualified` (an element's or attribute's name) is in the updater's
+    // A name of the feed split at its prefix, in one pass over its few bytes.
+    struct Name {
+        std::string_view prefix, local;
+        bool prefixed = false;
+    };
+    static Name split(const char* qualified) {
+        std::size_t length = 0, colon = 0;
+        bool prefixed = false;
+        for (; qualified[length]; ++length) {
+            if (qualified[length] == ':' && !prefixed) {
+                prefixed = true;
+                colon = length;
+            }
+        }
+        if (!prefixed) return {{}, std::string_view(qualified, length), false};
+        return {std::string_view(qualified, colon), std::string_view(qualified + colon + 1, length - colon - 1), true};
+    }
+
+    // The local name when `name` (an element's or attribute's) is in the updater's
     // namespace; empty otherwise. An attribute without a prefix is in no namespace.
-    std::string_view sparkleName(std::string_view qualified, bool attribute = false) const {
-        const auto colon = qualified.find(':');
-        if (colon == std::string_view::npos) return !attribute && isSparkle({}) ? qualified : std::string_view();
-        return isSparkle(qualified.substr(0, colon)) ? qualified.substr(colon + 1) : std::string_view();
+    std::string_view sparkleName(const Name& name, bool attribute = false) const {
+        if (!name.prefixed) return !attribute && isSparkle({}) ? name.local : std::string_view();
+        return isSparkle(name.prefix) ? name.local : std::string_view();
     }
-    // The name when `qualified` belongs to RSS: no prefix, and no default namespace of the
-    // updater's.
-    std::string_view rssName(std::string_view qualified) const {
-        if (qualified.find(':') != std::string_view::npos || isSparkle({})) return {};
-        return qualified;
+    std::string_view sparkleName(const char* qualified, bool attribute = false) const {
+        return sparkleName(split(qualified), attribute);
     }
+    // The name when it belongs to RSS: no prefix, and no default namespace of the updater's.
+    std::string_view rssName(const Name& name) const {
+        if (name.prefixed || isSparkle({})) return {};
+        return name.local;
+    }
+    std::string_view rssName(const char* qualified) const { return rssName(split(qualified)); }
 
 private:
     bool isSparkle(std::string_view prefix) const {
@@ -213,11 +233,12 @@ Enclosure readEnclosure(const pugi::xml_node& node, Namespaces& namespaces) {
     Enclosure enclosure;
     enclosure.present = true;
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (name == "url") enclosure.url = attribute.value();
-        else if (name == "length") enclosure.length = attribute.value();
-        else if (name == "type") enclosure.type = attribute.value();
-        else if (auto local = namespaces.sparkleName(name, true); !local.empty()) {
+        const auto name = Namespaces::split(attribute.name());
+        if (!name.prefixed) {
+            if (name.local == "url") enclosure.url = attribute.value();
+            else if (name.local == "length") enclosure.length = attribute.value();
+            else if (name.local == "type") enclosure.type = attribute.value();
+        } else if (auto local = namespaces.sparkleName(name, true); !local.empty()) {
             if (local == "version") enclosure.version = attribute.value();
             else if (local == "shortVersionString") enclosure.shortVersion = attribute.value();
             else if (local == "edSignature") enclosure.signature = attribute.value();
@@ -254,9 +275,10 @@ bool readItem(const pugi::xml_node& node, Namespaces& namespaces, Record& record
     Enclosure enclosure;
     for (auto child = node.first_child(); child; child = child.next_sibling()) {
         // Text and comments have no name.
-        const std::string_view name = child.name();
-        if (name.empty()) continue;
+        const char* qualified = child.name();
+        if (!*qualified) continue;
         const std::size_t mark = namespaces.enter(child);
+        const auto name = Namespaces::split(qualified);
         if (auto rss = namespaces.rssName(name); !rss.empty()) {
             if (rss == "enclosure") {
                 // The first enclosure for this system; else the first, whose system then
@@ -407,9 +429,11 @@ SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
     auto& records = document->records;
     records.reserve(count);
     for (auto child = channel.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
+        // Of what the parse keeps, only elements have names.
+        const char* name = child.name();
+        if (!*name) continue;
         const std::size_t mark = namespaces.enter(child);
-        if (namespaces.rssName(child.name()) == "item" && !readItem(child, namespaces, records.emplace_back(), nullptr))
+        if (namespaces.rssName(name) == "item" && !readItem(child, namespaces, records.emplace_back(), nullptr))
             records.pop_back();
         namespaces.leave(mark);
     }

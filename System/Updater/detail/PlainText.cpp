@@ -27,7 +27,14 @@ Kind kindOf(char c) { return kinds[static_cast<unsigned char>(c)]; }
 // Lower case for ASCII letters only: tag names are ASCII, and the C library's tolower asks
 // the locale for every byte.
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isAlphanumeric(char c) { return (c >= '0' && c <= '9') || (lowered(c) >= 'a' && lowered(c) <= 'z'); }
+
+constexpr std::array<bool, 256> alphanumerics = [] {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+    return table;
+}();
+bool isAlphanumeric(char c) { return alphanumerics[static_cast<unsigned char>(c)]; }
 
 // What a character reference stands for, in UTF-8.
 struct Reference {
@@ -118,6 +125,47 @@ private:
     bool pendingBlank_ = false;
 };
 
+// The name a tag starts with, in any case. Its first eight letters are kept in lower case
+// as one number, so that a name is told from others at once.
+class TagName {
+public:
+    explicit TagName(std::string_view tag) : tag_(tag) {
+        std::size_t length = 0;
+        std::uint64_t packed = 0;
+        while (length < tag.size() && isAlphanumeric(tag[length])) {
+            if (length < 8) packed |= std::uint64_t(static_cast<unsigned char>(lowered(tag[length]))) << (8 * length);
+            ++length;
+        }
+        length_ = length;
+        packed_ = packed;
+    }
+    // `name`: lower case.
+    bool is(std::string_view name) const {
+        if (name.size() != length_) return false;
+        if (length_ <= 8) return packed_ == packed(name);
+        for (std::size_t i = 0; i < length_; ++i) {
+            if (lowered(tag_[i]) != name[i]) return false;
+        }
+        return true;
+    }
+    bool isHeading() const {
+        const char level = static_cast<char>(packed_ >> 8);
+        return length_ == 2 && static_cast<char>(packed_) == 'h' && level >= '1' && level <= '6';
+    }
+
+private:
+    static constexpr std::uint64_t packed(std::string_view name) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+            value |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+        return value;
+    }
+
+    std::string_view tag_;
+    std::size_t length_ = 0;
+    std::uint64_t packed_ = 0;
+};
+
 // Where `</name` starts at or after `from`, in any case; npos when nowhere. Each byte is
 // looked at a bounded number of times, so many scripts cost no more than their length.
 std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view name) {
@@ -138,15 +186,20 @@ std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view
 std::size_t readText(std::string_view html, std::size_t at, std::string& out) {
     std::size_t start = at;
     while (at < html.size()) {
+        while (at < html.size() && kindOf(html[at]) == Kind::text) ++at;
+        if (at == html.size()) break;
         const Kind kind = kindOf(html[at]);
-        if (kind == Kind::text) {
-            ++at;
-        } else if (kind == Kind::blank) {
+        if (kind == Kind::blank) {
             if (html[at] != ' ' || at + 1 >= html.size() || at == start) break;
             const Kind next = kindOf(html[at + 1]);
             if (next != Kind::text && next != Kind::reference) break;
             ++at;
         } else if (kind == Kind::reference) {
+            // Most "&" that start no reference are told by the byte after them.
+            if (at + 1 < html.size() && html[at + 1] != '#' && !isAlphanumeric(html[at + 1])) {
+                ++at;
+                continue;
+            }
             const Reference reference = referenceAt(html.substr(at + 1));
             if (!reference.length) {
                 ++at;
@@ -190,34 +243,29 @@ std::string plainTextOfHTML(std::string_view html) {
             at = close == std::string_view::npos ? html.size() : close + 3;
             continue;
         }
-        const auto close = html.find('>', at);
-        if (close == std::string_view::npos) break;
+        // Tags are short: looked for here rather than by a call for each.
+        std::size_t close = at + 1;
+        while (close < html.size() && html[close] != '>') ++close;
+        if (close == html.size()) break;
         std::string_view tag = html.substr(at + 1, close - at - 1);
         at = close + 1;
         const bool ending = tag.starts_with('/');
         if (ending) tag.remove_prefix(1);
-        // The tag's name in lower case; a longer one than any tag looked at here is none of them.
-        char lower[12];
-        std::size_t nameEnd = 0;
-        while (nameEnd < tag.size() && isAlphanumeric(tag[nameEnd])) {
-            if (nameEnd < sizeof lower) lower[nameEnd] = lowered(tag[nameEnd]);
-            ++nameEnd;
-        }
-        const std::string_view name = nameEnd <= sizeof lower ? std::string_view(lower, nameEnd) : std::string_view();
-        if (!ending && (name == "script" || name == "style")) {
-            const auto stop = findEndTag(html, at, name);
+        const TagName name(tag);
+        if (!ending && (name.is("script") || name.is("style"))) {
+            const auto stop = findEndTag(html, at, name.is("script") ? "script" : "style");
             at = stop == std::string_view::npos ? html.size() : stop;
             continue;
         }
-        if (name == "br") {
+        if (name.is("br")) {
             writer.lineBreak();
-        } else if (name == "li" && !ending) {
+        } else if (name.is("li") && !ending) {
             writer.newLine();
             writer.literal("\u2022 ");
-        } else if (name == "li" || name == "div" || name == "tr") {
+        } else if (name.is("li") || name.is("div") || name.is("tr")) {
             writer.newLine();
-        } else if (name == "p" || name == "ul" || name == "ol" || name == "blockquote" || name == "pre" ||
-                   name == "hr" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
+        } else if (name.is("p") || name.is("ul") || name.is("ol") || name.is("blockquote") || name.is("pre") ||
+                   name.is("hr") || name.isHeading()) {
             writer.paragraph();
         }
     }
