@@ -28,6 +28,13 @@ TEST(PlainText, ReleaseNotesReadAsPlainText) {
          "<style>p{color:red}</style><script>alert('x')</script><!-- note -->Text", "Text"},
         {"tags in capitals", "<P>One<BR>Two</P>", "One\nTwo"},
         {"an unclosed tag ends the text", "Text <b", "Text"},
+        {"blanks fold before and after tags", "a  \t b <b>c</b>  d", "a b c d"},
+        {"a reference to a line feed starts a line", "one&#10;  two", "one\ntwo"},
+        {"references to blanks stay", "x &nbsp; y", "x   y"},
+        {"\"&\" that start nothing, beside one that does", "&&amp;& & AT&T;&#x41;", "&&& & AT&T;A"},
+        {"tag names in any case, and longer ones that only begin alike",
+         "<BLOCKQUOTE>q</BlockQuote><blockquotes>x</blockquotes><H3>h</H3><h7>n</h7>", "q\n\nx\n\nh\n\nn"},
+        {"scripts and styles closed in any case", "a<script>x</SCRIPT>b<Style>y</style >c", "abc"},
     };
     for (const auto& c : cases) EXPECT_EQ(sys::detail::plainTextOfHTML(c.html), c.text) << c.label;
 }
@@ -48,6 +55,12 @@ TEST(PlainText, HostileNotesCostOnlyTheirLength) {
              return html;
          }(), 0},
         {"a script that never closes", "<SCRIPT>" + std::string(2 << 20, 'x'), 0},
+        {"2 MB of \"&a\", each the start of a name", [] {
+             std::string html;
+             for (int i = 0; i < (1 << 20); ++i) html += "&a";
+             return html;
+         }(), 2u << 20},
+        {"a tag that never closes", "Text <b" + std::string(2 << 20, ' '), 4},
     };
     for (const auto& c : cases) {
         std::size_t length = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,62 @@ TEST(SUAppcast, TheNamespaceCountsNotThePrefix) {
          "<rss xmlns:sparkle=\"http://example.invalid/other\"><channel>" + item("2") + "</channel></rss>",
          {}},
         {"no binding at all", "<rss><channel>" + item("2") + "</channel></rss>", {}},
+        {"bound on the channel", "<rss><channel xmlns:s=\"" + sparkleURI + "\">" + item("2", "", "", "s") + "</channel></rss>",
+         {"2"}},
+        {"a binding on one item ends with it",
+         feed("<item xmlns:u=\"" + sparkleURI + "\"><u:version>3</u:version><enclosure url=\"https://e.invalid/x\"/></item>" +
+              item("4", "", "", "u")),
+         {"3"}},
+        {"the usual prefix rebound on one item only",
+         feed("<item xmlns:sparkle=\"http://example.invalid/other\"><sparkle:version>3</sparkle:version>"
+              "<enclosure url=\"https://e.invalid/x\"/></item>" +
+              item("4")),
+         {"4"}},
+        {"rebound on one element, the prefix is the updater's again after it",
+         feed("<item><sparkle:version xmlns:sparkle=\"http://example.invalid/other\">3</sparkle:version>"
+              "<sparkle:version>5</sparkle:version><enclosure url=\"https://e.invalid/x\"/></item>"),
+         {"5"}},
+        {"the updater's namespace as the default of one element",
+         feed("<item><version xmlns=\"" + sparkleURI + "\">6</version><enclosure url=\"https://e.invalid/x\"/></item>"),
+         {"6"}},
+        {"declared twice on one element, the last counts",
+         "<rss xmlns:sparkle=\"" + sparkleURI + "\"><channel><item xmlns:p=\"" + sparkleURI +
+             "\" xmlns:p=\"urn:other\"><p:version>7</p:version><sparkle:version>8</sparkle:version>"
+             "<enclosure url=\"https://e.invalid/x\"/></item></channel></rss>",
+         {"8"}},
     };
     for (const auto& c : cases) EXPECT_EQ(versions(SUAppcast::parse(c.xml)), c.versions) << c.label;
+}
+
+TEST(SUAppcast, TheChosenItemIsReadWithTheNamespacesOfItsFeed) {
+    // The release chosen is read once more in full: with the declarations of the feed's
+    // root, its channel and the item itself in scope, as when the feed was first read.
+    auto withPrefix = [](const std::string& p) {
+        return "<" + p + ":version>2</" + p + ":version><" + p + ":shortVersionString>2.0</" + p +
+               ":shortVersionString><enclosure url=\"https://e.invalid/x\" " + p + ":edSignature=\"c2ln\"/>";
+    };
+    struct Case {
+        const char* label;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"declared on the root", "<rss xmlns:a=\"" + sparkleURI + "\"><channel><item>" + withPrefix("a") + "</item></channel></rss>"},
+        {"declared on the channel",
+         "<rss><channel xmlns:b=\"" + sparkleURI + "\"><item>" + withPrefix("b") + "</item></channel></rss>"},
+        {"declared on the item",
+         "<rss><channel><item xmlns:c=\"" + sparkleURI + "\">" + withPrefix("c") + "</item></channel></rss>"},
+        {"declared on an item before it, and again on it",
+         "<rss><channel><item xmlns:d=\"" + sparkleURI + "\"><d:version>1</d:version></item><item xmlns:d=\"" +
+             sparkleURI + "\">" + withPrefix("d") + "</item></channel></rss>"},
+    };
+    for (const auto& c : cases) {
+        const auto appcast = SUAppcast::parse(c.xml);
+        const auto best = appcast.bestItem("1", "6.1");
+        ASSERT_TRUE(best) << c.label;
+        EXPECT_EQ(best->displayVersionString, "2.0") << c.label;
+        EXPECT_EQ(best->edSignature, "c2ln") << c.label;
+        EXPECT_EQ(appcast.items().back().displayVersionString, "2.0") << c.label;
+    }
 }
 
 TEST(SUAppcast, CriticalUpdateAsElementOrTag) {
@@ -231,16 +286,50 @@ TEST(SUAppcast, ReleaseNotesInThePersonsLanguage) {
 
 TEST(SUAppcast, ManyNamespaceDeclarationsCostOnlyTheirReading) {
     // Each declaration on the feed's root stays in scope for every element below it.
-    std::string declarations;
-    for (int i = 0; i < 40000; ++i) declarations += " xmlns:n" + std::to_string(i) + "=\"urn:x:" + std::to_string(i) + "\"";
-    std::string items;
-    for (int i = 0; i < 40000; ++i) items += item("1." + std::to_string(i));
-    const std::string xml = "<rss version=\"2.0\"" + declarations + " xmlns:sparkle=\"" + sparkleURI + "\"><channel>" +
-                            items + "</channel></rss>";
-    std::size_t count = 0;
-    ASSERT_TRUE(corvale::test::finishesWithin([&] { count = SUAppcast::parse(xml).items().size(); },
-                                              std::chrono::seconds(60)));
-    EXPECT_EQ(count, 40000u);
+    // Prefixes each of its own namespace, or all of the updater's.
+    auto declarations = [](bool updaters) {
+        std::string text;
+        for (int i = 0; i < 40000; ++i)
+            text += " xmlns:n" + std::to_string(i) + "=\"" + (updaters ? sparkleURI : "urn:x:" + std::to_string(i)) + "\"";
+        return text;
+    };
+    std::string items, rebinding;
+    for (int i = 0; i < 40000; ++i) {
+        items += item("1." + std::to_string(i));
+        // Each item takes the updater's usual prefix away and binds another for itself.
+        rebinding += "<item xmlns:sparkle=\"urn:other\" xmlns:u=\"" + sparkleURI + "\"><u:version>1." + std::to_string(i) +
+                     "</u:version><enclosure url=\"https://e.invalid/x\"/></item>";
+    }
+    struct Case {
+        const char* label;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"prefixes of other namespaces",
+         "<rss version=\"2.0\"" + declarations(false) + " xmlns:sparkle=\"" + sparkleURI + "\"><channel>" + items +
+             "</channel></rss>"},
+        {"every prefix the updater's",
+         "<rss version=\"2.0\"" + declarations(true) + " xmlns:sparkle=\"" + sparkleURI + "\"><channel>" +
+             items + "</channel></rss>"},
+        {"the updater's prefix rebound on every item",
+         "<rss version=\"2.0\"" + declarations(false) + " xmlns:sparkle=\"" + sparkleURI + "\"><channel>" +
+             rebinding + "</channel></rss>"},
+    };
+    for (const auto& c : cases) {
+        std::size_t count = 0;
+        std::optional<SUAppcastItem> best;
+        ASSERT_TRUE(corvale::test::finishesWithin(
+            [&] {
+                const auto appcast = SUAppcast::parse(c.xml);
+                best = appcast.bestItem("1", "6.1");
+                count = appcast.items().size();
+            },
+            std::chrono::seconds(60)))
+            << c.label;
+        EXPECT_EQ(count, 40000u) << c.label;
+        ASSERT_TRUE(best) << c.label;
+        EXPECT_EQ(best->versionString, "1.39999") << c.label;
+    }
 }
 
 TEST(SUAppcast, WhatIsNoAppcastIsRefused) {
