@@ -1,10 +1,11 @@
 // The updater's costs that grow with their input: reading an appcast and choosing its best
 // item, against pugixml's parse of the same text alone; a 16 MiB feed whose newest release
 // carries 4 MiB of notes, read, chosen from and its notes made into the alert's text (what a
-// person waits for between the feed's last byte and the alert), against pugixml's parse of
-// the same bytes, for an ordinary feed and a hostile one; and checking the Ed25519
-// signature of a 50 MB archive, against `openssl pkeyutl -verify` on the same bytes (a whole
-// process, as a publisher's script would run it).
+// person waits for between the feed's last byte and the alert), taking turns in one run with
+// pugixml's parse of the same bytes, for an ordinary feed and a hostile one, the heap cold
+// and warm; and checking the Ed25519 signature of a 50 MB archive, against
+// `openssl pkeyutl -verify` on the same bytes (a whole process, as a publisher's script
+// would run it).
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -210,6 +211,9 @@ void BM_UpdaterReads16MiBFeedAnd4MiBNotes(benchmark::State& state) {
     state.counters["ratio_inplace"] = mine / inPlace;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
     state.SetLabel(std::string(state.range(0) == 0 ? "ordinary" : "hostile") + (heap == Heap::cold ? ", cold" : ", warm"));
+    // glibc's own thresholds again for what runs next (without their adjustment to frees).
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
 }
 // The time column is the updater's (its own clock); the counters hold the three medians.
 BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)
