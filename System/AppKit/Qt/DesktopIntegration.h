@@ -35,6 +35,9 @@ public:
     std::shared_ptr<AppearanceSource> appearance() override;
     // The extension settings addresses open the quick-action page (QtQuickActionsPage).
     std::shared_ptr<SettingsPageHandler> settingsPages() override;
+    // Deletes every top-level window of ours now: those who held one (window peers, the
+    // quick-action page) hold it weakly and find it gone.
+    void shutDown() override;
 
 private:
     struct Qt;
