@@ -2,13 +2,21 @@
 // against spdlog's asynchronous logger with the same two sinks and the line handed over
 // ready-made, in the same run; and how long one info(_:) call keeps its caller while the
 // file output is busy. Standard output goes to /dev/null while a benchmark runs.
+//
+// And the file output alone, on the calling thread: lines into a file with room, against lines
+// into a full file whose folder is read-only, so it cannot be archived (what a person with
+// such a folder waits for on every line).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -161,8 +169,57 @@ void BM_SpdlogAsyncCallWhileBusy(benchmark::State& state) {
     pool.reset();
 }
 
+// Root writes into read-only folders; for the calling thread only, it gives that up for a scope.
+class NoModeOverride {
+public:
+    NoModeOverride() { set(false); }
+    ~NoModeOverride() { set(true); }
+
+private:
+    static void set(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, data) != 0) return;
+        auto& entry = data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)];
+        entry.effective = on ? entry.effective | (entry.permitted & CAP_TO_MASK(CAP_DAC_OVERRIDE))
+                             : entry.effective & ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        ::syscall(SYS_capset, &header, data);
+    }
+};
+
+// state.range(0): 0, a file with room (archived when full, as usual); 1, a full file in a
+// read-only folder.
+void BM_FileOutputLines(benchmark::State& state) {
+    useBuiltApplication();
+    const bool stuck = state.range(0) == 1;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(corvale::CorvaleApp::getAppSanboxLogsPath().path()) / (stuck ? "stuck" : "room");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (stuck) {
+        std::ofstream(folder / "app.log").close();
+        fs::resize_file(folder / "app.log", lumeno::RotatingFileSink::kMaximumFileSize + 1);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    auto sink = std::make_shared<lumeno::RotatingFileSink>(
+        sys::URL::fileURLWithPath((folder / "app.log").string()), std::make_shared<lumeno::SampleFileRotationDelegate>());
+    spdlog::logger logger("file", sink);
+    const std::string line = readyMadeLine();
+    {
+        NoModeOverride noOverride;
+        SilentStdout silent;
+        for (auto _ : state) {
+            for (int i = 0; i < kLinesPerRound; ++i) logger.log(spdlog::level::info, spdlog::string_view_t(line));
+            logger.flush();
+        }
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    state.SetItemsProcessed(state.iterations() * kLinesPerRound);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FileOutputLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LogManLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SpdlogAsyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SpdlogSyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
