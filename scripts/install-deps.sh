@@ -26,6 +26,8 @@ packages=(
   python3-pil
   # the log, the updater (the openssl command for its signature benchmark)
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
+  # the dispatch benchmark's peer
+  libtbb-dev
 )
 
 missing=()
