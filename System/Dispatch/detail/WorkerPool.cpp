@@ -76,7 +76,7 @@ WorkerPool& WorkerPool::shared() {
 WorkerPool::WorkerPool()
     : coreThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 1024)),
       maxThreads_(std::max<std::size_t>(64, 4 * coreThreads_)),
-      hardMaxThreads_(std::min<std::size_t>(Counts::limit, std::max<std::size_t>(1024, 16 * coreThreads_))),
+      hardMaxThreads_(std::min<std::size_t>(Counts::limit, std::max<std::size_t>(512, 8 * coreThreads_))),
       queues_(std::make_unique<WorkerQueue[]>(coreThreads_)),
       queueCount_(coreThreads_),
       maxSearchers_(std::max<std::size_t>(1, coreThreads_ / 4)),
@@ -85,8 +85,6 @@ WorkerPool::WorkerPool()
 std::size_t WorkerPool::threadCount() const { return Counts{counts_.load()}.threads(); }
 
 std::size_t WorkerPool::sleepingCount() const { return Counts{counts_.load()}.sleeping(); }
-
-std::size_t WorkerPool::blockedCount() const { return blocked_.load(); }
 
 bool WorkerPool::onWorker() { return homeQueue != noHome; }
 

@@ -41,11 +41,6 @@ public:
     void submit(QoS qos, PoolJob job);
 
     std::size_t threadCount() const;
-    // Workers waiting inside dispatch for other work (see BlockedWait).
-    std::size_t blockedCount() const;
-    // Hard limit of threads, however many wait.
-    std::size_t threadLimit() const { return hardMaxThreads_; }
-
     // True on a thread of the pool.
     static bool onWorker();
     // Called by a worker about to wait for other work, and when it is done.
@@ -74,6 +69,8 @@ private:
 
     const std::size_t coreThreads_;
     const std::size_t maxThreads_;
+    // However many wait: hundreds of waiters still get their threads, and a program that
+    // blocks without end cannot fill the machine with them.
     const std::size_t hardMaxThreads_;
     std::unique_ptr<WorkerQueue[]> queues_;  // one per core
     const std::size_t queueCount_;
