@@ -11,11 +11,37 @@
 set(LUMENO_INSTALL_BUNDLE_DIR lib/lumeno)
 set(_entry ${CMAKE_BINARY_DIR}/install/${LUMENO_BUNDLE_ID}.desktop)
 
+# The entry's comment in every language of the application's strings tables (the key
+# "textDesktopEntryComment"): "Comment=" from the development language, "Comment[xx]=" from
+# the others. The Exec line is left for the install, which knows the prefix.
+set(_comments "")
+file(GLOB _lprojs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/Lumeno/Resources/*.lproj)
+foreach(_lproj IN LISTS _lprojs)
+  get_filename_component(_language ${_lproj} NAME_WE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_lproj}/Localizable.strings)
+  file(READ ${_lproj}/Localizable.strings _table)
+  if(NOT _table MATCHES "\n\"textDesktopEntryComment\" *= *\"([^\"\n]*)\";")
+    message(FATAL_ERROR "${_lproj}/Localizable.strings has no textDesktopEntryComment")
+  endif()
+  set(_text "${CMAKE_MATCH_1}")
+  if(_language STREQUAL "en")
+    string(PREPEND _comments "Comment=${_text}\n")
+  else()
+    string(APPEND _comments "Comment[${_language}]=${_text}\n")
+  endif()
+endforeach()
+string(STRIP "${_comments}" LUMENO_ENTRY_COMMENTS)
+set(LUMENO_DISPLAY_NAME "Lumeno")
+# Docks match a window to its launcher by the class of its WM_CLASS, which the desktop
+# integration takes from the bundle's CFBundleName.
+set(LUMENO_WM_CLASS "Lumeno")
+set(LUMENO_EXEC "@LUMENO_EXEC@")
+set(_entry_template ${CMAKE_BINARY_DIR}/install/entry.desktop.in)
+configure_file(${PROJECT_SOURCE_DIR}/Lumeno/Lumeno.desktop.in ${_entry_template} @ONLY)
+
 install(DIRECTORY ${LUMENO_APP_DIR} DESTINATION ${LUMENO_INSTALL_BUNDLE_DIR} USE_SOURCE_PERMISSIONS
         COMPONENT application)
 install(CODE "
-  set(LUMENO_DISPLAY_NAME \"Lumeno\")
-  set(LUMENO_BUNDLE_ID \"${LUMENO_BUNDLE_ID}\")
   set(_program \"\${CMAKE_INSTALL_PREFIX}/${LUMENO_INSTALL_BUNDLE_DIR}/Lumeno.app/Contents/MacOS/Lumeno\")
   # One quoted Exec argument: \\\" \\` \\$ \\\\ escaped, then the key file's own backslash escape.
   string(REPLACE \"\\\\\" \"\\\\\\\\\" _program \"\${_program}\")
@@ -24,7 +50,7 @@ install(CODE "
   string(REPLACE \"\\$\" \"\\\\\\$\" _program \"\${_program}\")
   string(REPLACE \"\\\\\" \"\\\\\\\\\" _program \"\${_program}\")
   set(LUMENO_EXEC \"\\\"\${_program}\\\"\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/Lumeno/Lumeno.desktop.in\" \"${_entry}\" @ONLY)
+  configure_file(\"${_entry_template}\" \"${_entry}\" @ONLY)
 " COMPONENT application)
 install(FILES ${_entry} DESTINATION share/applications COMPONENT application)
 install(FILES ${PROJECT_SOURCE_DIR}/Lumeno/Resources/AppIcon.svg DESTINATION share/icons/hicolor/scalable/apps

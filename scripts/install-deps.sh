@@ -12,6 +12,8 @@ packages=(
   libisal-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   # the file-manager tests split and quote command lines with GLib, as those file managers do
   libglib2.0-dev
   # what the view tests shape: emoji and CJK text

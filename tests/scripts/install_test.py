@@ -123,6 +123,38 @@ class InstallAndUninstall(unittest.TestCase):
                 app.kill()
                 app.wait()
 
+    def window_class(self, argv):
+        """The class part of WM_CLASS of the window the program shows on a private X server."""
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                  pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        app = None
+        try:
+            with os.fdopen(read_end) as display_pipe:
+                display = ":" + display_pipe.readline().strip()
+            env = dict(self.env, DISPLAY=display, CORVALE_PLATFORM="recording",
+                       DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/corvale-no-bus")
+            env.pop("QT_QPA_PLATFORM", None)
+            env.pop("WAYLAND_DISPLAY", None)
+            app = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                                      env=env).stdout
+                # 0x1a00007 "Lumeno": ("Lumeno" "Lumeno")  800x800+0+0  +240+112
+                for line in tree.splitlines():
+                    if '"Lumeno": (' in line:
+                        return line.split('": (', 1)[1].split('"')[3]
+                time.sleep(0.2)
+            self.fail("no Lumeno window appeared")
+        finally:
+            if app:
+                app.terminate()
+                app.wait(timeout=30)
+            server.terminate()
+            server.wait(timeout=30)
+
     def test_install_then_uninstall(self):
         users = {"bin/mytool": "#!/bin/sh\n", "share/applications/other.desktop": "[Desktop Entry]\n",
                  "lib/lumeno/notes.txt": "mine\n"}
@@ -134,7 +166,7 @@ class InstallAndUninstall(unittest.TestCase):
         self.run_ok([CMAKE, "--install", BUILD, "--prefix", self.prefix])
         bundle = os.path.join(self.prefix, "lib/lumeno/Lumeno.app/Contents")
         entry = os.path.join(self.prefix, "share/applications", BUNDLE_ID + ".desktop")
-        for relative in ["Info.plist", "MacOS/Lumeno", "Resources/AppIcon.png", "Resources/macos-use.gif",
+        for relative in ["Info.plist", "MacOS/Lumeno", "Resources/AppIcon.png", "Resources/en.lproj/macos-use.gif", "Resources/de.lproj/macos-use.gif",
                          "Resources/de.lproj/Localizable.strings", "PlugIns/Rivelle.appex/Contents/MacOS/Rivelle",
                          "PlugIns/Rivelle.appex/Contents/Info.plist"]:
             self.assertTrue(os.path.exists(os.path.join(bundle, relative)), relative)
@@ -143,10 +175,18 @@ class InstallAndUninstall(unittest.TestCase):
         self.assertEqual(key_file_value(entry, "Desktop Entry", "Icon"), BUNDLE_ID)
         self.assertEqual(key_file_value(entry, "Desktop Entry", "Type"), "Application")
 
-        # The menu starts what the entry names, blank and "$" in the path and all.
+        # The menu starts what the entry names, blank and "$" in the path and all, and hands
+        # over the files dropped on the launcher.
         argv = exec_argv(key_file_value(entry, "Desktop Entry", "Exec"))
-        self.assertEqual(argv, [os.path.join(bundle, "MacOS/Lumeno")])
+        self.assertEqual(argv, [os.path.join(bundle, "MacOS/Lumeno"), "%U"])
+        argv = argv[:-1]
         self.starts(argv)
+        self.assertEqual(key_file_value(entry, "Desktop Entry", "Comment[de]"),
+                         "Die Schnellaktion einrichten, die Bilder aus dem Dateimanager kopiert")
+        self.assertTrue(key_file_value(entry, "Desktop Entry", "Comment"))
+        # A dock matches the running window to this launcher by its class.
+        if shutil.which("Xvfb") and shutil.which("xwininfo"):
+            self.assertEqual(self.window_class(argv), key_file_value(entry, "Desktop Entry", "StartupWMClass"))
         # The tool is found on PATH; the quick action answers from its installed place.
         self.run_ok(["corvale-pasteboard", "list"],
                     env=dict(self.env, PATH=os.path.join(self.prefix, "bin") + ":/usr/bin:/bin"))

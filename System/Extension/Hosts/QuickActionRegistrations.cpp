@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Foundation/FileLock.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
@@ -19,9 +20,10 @@ struct Entry {
 };
 
 Error damagedManifest(const std::string& path) {
-    return Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
-                                  "The list of installed quick actions \"" + path +
-                                      "\" is damaged; nothing was changed. Remove it to start afresh.");
+    return QuickActionTexts::error(NSFileReadCorruptFileError, "quickActionsListDamaged",
+                                   "The list of installed quick actions \"%@\" is damaged; nothing was changed. Remove "
+                                   "it to start afresh.",
+                                   {path});
 }
 
 std::vector<Entry> readManifest(const std::string& path) {
