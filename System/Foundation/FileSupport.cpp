@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,15 +200,24 @@ std::string temporaryFilePrefix(const std::string& name) { return "." + name + "
 
 namespace {
 
-// A writer holds an exclusive flock on its temporary file from its creation until the
-// rename; the kernel lets it go when the writer dies. So a temporary that can be locked
-// belongs to no live writer.
-//
+// A writer holds a write lock on its temporary file from its creation until the rename;
+// the kernel lets it go when the writer dies. So a temporary that can be locked belongs to no
+// live writer. The locks are open-file-description locks: unlike flock, which NFS turns into
+// per-process locks, they keep two writers of one process apart on every file system, and
+// a sweep's own descriptor closing never lets a writer's lock go.
+int lockWholeFile(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 // Locks the new temporary as in flight. False when a sweep took it between its creation
 // and the lock (it removes it): the writer then picks another name. Where the file system
-// has no locks the writer goes on unlocked, and sweeps there leave every temporary alone.
+// has no such locks the writer goes on unlocked, and sweeps there leave every temporary
+// alone.
 bool lockInFlight(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    if (lockWholeFile(fd, F_WRLCK) != 0) return errno != EAGAIN && errno != EACCES;
     struct stat st {};
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
@@ -227,12 +235,12 @@ void removeStaleTemporaries(int folderFd, const std::string& name) {
         if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
         // Never follows a link nor waits on a device or a pipe put there.
-        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-        FileDescriptor file = FileDescriptor::openAt(folderFd, entry->d_name, O_RDONLY | flags);
-        if (!file && errno == EACCES) file = FileDescriptor::openAt(folderFd, entry->d_name, O_WRONLY | flags);
+        FileDescriptor file =
+            FileDescriptor::openAt(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         struct stat held {}, named {};
         if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
-        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;  // in flight, or no locks here
+        // A read lock is refused while a writer holds its write lock.
+        if (lockWholeFile(file.get(), F_RDLCK) != 0) continue;  // in flight, or no locks here
         // Only the file locked, not one that took its name meanwhile.
         if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino) {

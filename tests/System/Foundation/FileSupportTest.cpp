@@ -16,6 +16,8 @@
 #include <iostream>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 #include <map>
 #include <optional>
 #include <set>
@@ -413,6 +415,37 @@ TEST_F(FileSupportTest, theNextReplacementRemovesKilledWritersTemporariesButNotA
     EXPECT_EQ(contentsOf(target), "again");
     EXPECT_TRUE(temporaries().empty());
     EXPECT_TRUE(fs::exists(home() / ".other.json.tmp-0a1b2c")) << "another file's temporary is not ours to judge";
+}
+
+// Two writers of one process: a replacement made while another thread's is midway leaves
+// that one's temporary alone, and both renames succeed.
+TEST_F(FileSupportTest, aReplacementLeavesAnotherThreadsTemporaryInFlightAlone) {
+    const fs::path target = home() / "shared.json";
+    std::promise<void> midway, goOn;
+    auto resume = goOn.get_future().share();
+    std::string slowFailure;
+    std::thread slow([&] {
+        try {
+            sys::replaceFileAtomically(
+                target.string(),
+                [&](int fd) {
+                    midway.set_value();
+                    resume.wait();
+                    return sys::writeAll(fd, "slow", 4);
+                },
+                0600, sys::Durability::none);
+        } catch (const sys::Error& error) {
+            slowFailure = error.localizedDescription();
+        }
+    });
+    midway.get_future().wait();
+    sys::replaceFileAtomically(target.string(), "quick", 5, 0600, sys::Durability::none);
+    EXPECT_EQ(contentsOf(target), "quick");
+    goOn.set_value();
+    slow.join();
+    EXPECT_EQ(slowFailure, "");
+    EXPECT_EQ(contentsOf(target), "slow");
+    EXPECT_EQ(namesIn(home()), (std::vector<std::string>{".cache", ".config", ".local", "run", "shared.json"}));
 }
 
 TEST_F(FileSupportTest, theHomeAndTheXDGFoldersFollowTheBaseDirectoryRules) {
