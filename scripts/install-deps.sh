@@ -38,7 +38,16 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    # Only the packages need root; everything after runs as you.
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps: these packages are missing, and installing them needs root:" >&2
+      echo "  su -c 'apt-get install ${missing[*]}'" >&2
+      exit 1
+    fi
+    SUDO="sudo"
+    echo "install-deps: installing ${#missing[@]} missing packages with sudo: ${missing[*]}"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -168,11 +168,11 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
     }
 }
 
-void makeFolders(const std::string& path, std::optional<unsigned> mode) {
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode) {
     struct stat st {};
     if (path.empty()) throw fileError(ENOENT, path, FileOperation::write);
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
+        if (S_ISDIR(st.st_mode)) return {};
         throw fileError(EEXIST, path, FileOperation::write);
     }
     std::vector<std::string> missing;
@@ -184,8 +184,10 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
         missing.push_back(p);
     }
     const mode_t requested = mode ? static_cast<mode_t>(*mode) : 0777;
+    std::vector<std::string> made;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), requested) == 0) {
+            made.push_back(*it);
             // mkdir narrows the mode by the umask; a mode asked for is set exactly.
             if (mode && ::chmod(it->c_str(), requested) != 0)
                 throw fileError(errno, *it, FileOperation::write);
@@ -194,6 +196,7 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
             throw fileError(errno, *it, FileOperation::write);
         }
     }
+    return made;
 }
 
 std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
@@ -365,5 +368,24 @@ std::vector<std::string> xdgDataSearchPath() {
 }
 
 std::vector<std::string> xdgConfigSearchPath() { return xdgSearchPath(xdgConfigHome(), "XDG_CONFIG_DIRS", "/etc/xdg"); }
+
+std::optional<std::string> executableOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    const char* value = std::getenv("PATH");
+    std::string_view list = value ? value : "";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const std::string folder(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        // A relative entry would depend on where we happen to stand.
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace sys

@@ -39,8 +39,9 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as
 // mkdir gives. Folders that exist are left as they are. Throws fileError (write) naming the
 // folder that could not be made; a non-folder at `path` is reported as existing, one above
-// it as no such folder.
-void makeFolders(const std::string& path, std::optional<unsigned> mode);
+// it as no such folder. Returns the folders this call made, outermost first, so that whoever
+// made them can take them away again.
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode);
 
 // Whether a replacement must survive a crash of the machine, or only be whole to readers.
 enum class Durability { none, durable };
@@ -86,5 +87,9 @@ std::optional<std::string> xdgRuntimeDirectory();
 std::vector<std::string> xdgDataSearchPath();
 // The same for configuration: xdgConfigHome(), then $XDG_CONFIG_DIRS (else /etc/xdg).
 std::vector<std::string> xdgConfigSearchPath();
+
+// The program `name` as the shell would find it: the first executable file of that name in an
+// absolute folder of $PATH; nullopt when there is none.
+std::optional<std::string> executableOnPath(const std::string& name);
 
 }  // namespace sys

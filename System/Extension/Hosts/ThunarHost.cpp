@@ -126,14 +126,16 @@ void addTranslations(pugi::xml_node action, const char* name, const QuickAction&
     }
 }
 
-void write(const std::string& path, const Loaded& loaded) {
+// Returns the folders it made.
+std::vector<std::string> write(const std::string& path, const Loaded& loaded) {
     const std::string bytes = serialised(loaded.document);
     // A file kept elsewhere and linked here (dotfiles) is written where it lives; the link stays.
     std::error_code ec;
     const auto target = std::filesystem::is_symlink(path, ec) ? std::filesystem::canonical(path, ec).string() : path;
     const auto& destination = ec ? path : target;
-    makeFolders(destination.substr(0, destination.rfind('/')), std::nullopt);
+    auto made = makeFolders(destination.substr(0, destination.rfind('/')), std::nullopt);
     replaceFileAtomically(destination, bytes.data(), bytes.size(), loaded.mode, Durability::durable);
+    return made;
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ FileManagerHost::Registration ThunarHost::install(const QuickAction& action) con
     }
     entry.append_child(pugi::node_pcdata).set_value("\n");
 
-    write(registration.path, loaded);
+    registration.createdFolders = write(registration.path, loaded);
     return registration;
 }
 

@@ -36,7 +36,7 @@ FileManagerHost::Registration WholeFileHost::install(const QuickAction& action) 
                                           {registration.path});
         }
     }
-    makeFolders(parentOf(registration.path), std::nullopt);
+    registration.createdFolders = makeFolders(parentOf(registration.path), std::nullopt);
     replaceFileAtomically(registration.path, registration.contents.data(), registration.contents.size(),
                           layout_.mode, Durability::durable);
     return registration;

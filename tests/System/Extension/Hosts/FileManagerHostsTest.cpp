@@ -241,6 +241,39 @@ TEST_F(FileManagerHostsTest, RemovalLeavesTheUsersOtherActionsUntouched) {
     EXPECT_EQ(read(users.back()), thunarFile);
 }
 
+// The folders an install made for its registration go with it when nothing else is in them;
+// a folder that was there before the install, or that holds something of the user's, stays.
+TEST_F(FileManagerHostsTest, RemovalTakesAwayTheFoldersTheInstallMadeAndOnlyThose) {
+    // The outermost folder an install makes in an empty home.
+    const std::pair<const char*, const char*> kMade[] = {{"nautilus", ".local/share/nautilus"},
+                                                         {"caja", ".config/caja"},
+                                                         {"nemo", ".local/share/nemo"},
+                                                         {"dolphin", ".local/share/kio"},
+                                                         {"thunar", ".config/Thunar"}};
+    for (const auto& [identifier, made] : kMade) {
+        SCOPED_TRACE(identifier);
+        const auto& host = *sys::FileManagerHosts::withIdentifier(identifier);
+        const auto folder = home() / made;
+
+        sys::QuickActionRegistrations::install(action(), host);
+        ASSERT_TRUE(fs::is_directory(folder));
+        sys::QuickActionRegistrations::install(action(), host);  // again: the folders stay known as ours
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_FALSE(fs::exists(folder));
+
+        sys::QuickActionRegistrations::install(action(), host);
+        writeFile(std::string(made) + "/mine", "mine");
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_EQ(read(folder / "mine"), "mine");
+
+        fs::remove(folder / "mine");
+        sys::QuickActionRegistrations::install(action(), host);
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_TRUE(fs::is_directory(folder)) << "there before the install";
+        fs::remove_all(folder);
+    }
+}
+
 // A custom-actions file kept with the user's dotfiles and linked into place stays linked.
 TEST_F(FileManagerHostsTest, ALinkedThunarFileIsWrittenWhereItLives) {
     const auto kept = writeFile("dotfiles/uca.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
