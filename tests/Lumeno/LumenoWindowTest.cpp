@@ -2,13 +2,8 @@
 // settings button on Return, the autosaved frame, closing it, links handed to a second start,
 // a second start that finds the first stopped or minimised, and ending with the Quick Actions
 // window open.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -26,8 +21,6 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WatchedProcess.h"
-
-extern char** environ;
 
 namespace {
 
