@@ -217,13 +217,20 @@ void QtInstanceChannel::accept() {
         peer.deadline->setSingleShot(true);
         QObject::connect(peer.deadline.get(), &QTimer::timeout, this, [this, fd] { drop(fd); });
         peer.deadline->start(kPeerBound);
+        // A start sends right after connecting: most have said all by now, and are served
+        // before a flood of others could send them away.
+        read(fd);
     }
 }
 
 void QtInstanceChannel::dropOldest() {
     auto oldest = std::min_element(peers_.begin(), peers_.end(),
                                    [](const auto& a, const auto& b) { return a.second.arrival < b.second.arrival; });
-    if (oldest != peers_.end()) drop(oldest->first);
+    if (oldest == peers_.end()) return;
+    const int fd = oldest->first;
+    // What it sent meanwhile is still served.
+    read(fd);
+    drop(fd);
 }
 
 void QtInstanceChannel::pauseAccepting(std::chrono::milliseconds pause) {
