@@ -330,20 +330,13 @@ struct SUAppcast::Document {
     // The feed's bytes when the document was parsed in them.
     Data bytes;
     pugi::xml_document xml;
-    pugi::xml_node rss, channel;
+    // The namespaces in scope of every item: those the feed's root and its channel declare.
+    Namespaces itemScope;
     std::optional<URL> address;
     std::vector<std::string> languages;
     std::vector<Record> records;
     std::once_flag itemsMade;
     std::vector<SUAppcastItem> items;
-
-    // The namespaces in scope of every item: those the feed's root and its channel declare.
-    Namespaces itemScope() const {
-        Namespaces namespaces;
-        namespaces.enter(rss);
-        namespaces.enter(channel);
-        return namespaces;
-    }
 
     // The item of `record` as a value, its details read again in `namespaces`, the items'
     // scope.
@@ -421,8 +414,7 @@ SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
     const auto channel = rss.child("channel");
     if (!channel) throw parseError("the feed has no channel");
     namespaces.enter(channel);
-    document->rss = rss;
-    document->channel = channel;
+    document->itemScope = namespaces;
 
     std::size_t count = 0;
     for (auto child = channel.first_child(); child; child = child.next_sibling()) ++count;
@@ -444,7 +436,7 @@ SUAppcast SUAppcast::read(std::shared_ptr<Document> document) {
 
 const std::vector<SUAppcastItem>& SUAppcast::items() const {
     std::call_once(document_->itemsMade, [this] {
-        Namespaces namespaces = document_->itemScope();
+        Namespaces namespaces = document_->itemScope;
         document_->items.reserve(document_->records.size());
         for (const auto& record : document_->records) document_->items.push_back(document_->item(record, namespaces));
     });
@@ -495,7 +487,7 @@ std::optional<SUAppcastItem> SUAppcast::bestItem(std::string_view hostVersion, s
         }
     }
     if (!best) return std::nullopt;
-    Namespaces namespaces = document_->itemScope();
+    Namespaces namespaces = document_->itemScope;
     return document_->item(*best, namespaces);
 }
 

@@ -26,7 +26,7 @@ Kind kindOf(char c) { return kinds[static_cast<unsigned char>(c)]; }
 
 // Lower case for ASCII letters only: tag names are ASCII, and the C library's tolower asks
 // the locale for every byte.
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr std::array<bool, 256> alphanumerics = [] {
     std::array<bool, 256> table{};
@@ -35,6 +35,8 @@ constexpr std::array<bool, 256> alphanumerics = [] {
     return table;
 }();
 bool isAlphanumeric(char c) { return alphanumerics[static_cast<unsigned char>(c)]; }
+// Whether an "&" followed by `c` may start a reference: a name or a number.
+bool startsReference(char c) { return c == '#' || isAlphanumeric(c); }
 
 // What a character reference stands for, in UTF-8.
 struct Reference {
@@ -52,8 +54,7 @@ struct Reference {
 // (the "&" then stands for itself).
 Reference referenceAt(std::string_view text) {
     Reference reference;
-    // A reference starts with a letter or "#": a run of "&" is turned away at its first byte.
-    if (text.empty() || (text[0] != '#' && !isAlphanumeric(text[0]))) return reference;
+    if (text.empty() || !startsReference(text[0])) return reference;
     // Only the few bytes a reference can take are looked at, so no "&" costs more than that.
     const auto end = text.substr(0, 11).find(';');
     if (end == std::string_view::npos || end == 0) return reference;
@@ -125,45 +126,47 @@ private:
     bool pendingBlank_ = false;
 };
 
-// The name a tag starts with, in any case. Its first eight letters are kept in lower case
-// as one number, so that a name is told from others at once.
+// The first eight letters of a tag's name, in lower case, as one number.
+constexpr std::uint64_t packed(std::string_view name) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        value |= std::uint64_t(static_cast<unsigned char>(lowered(name[i]))) << (8 * i);
+    return value;
+}
+
+// A tag name looked for (in lower case), packed when the program is built.
+struct Tag {
+    std::string_view name;
+    std::uint64_t letters;
+    consteval Tag(const char* text) : name(text), letters(packed(text)) {}
+};
+
+// The name a tag starts with, in any case, so that a name is told from others at once.
 class TagName {
 public:
     explicit TagName(std::string_view tag) : tag_(tag) {
         std::size_t length = 0;
-        std::uint64_t packed = 0;
-        while (length < tag.size() && isAlphanumeric(tag[length])) {
-            if (length < 8) packed |= std::uint64_t(static_cast<unsigned char>(lowered(tag[length]))) << (8 * length);
-            ++length;
-        }
+        while (length < tag.size() && isAlphanumeric(tag[length])) ++length;
         length_ = length;
-        packed_ = packed;
+        letters_ = packed(tag.substr(0, length));
     }
-    // `name`: lower case.
-    bool is(std::string_view name) const {
-        if (name.size() != length_) return false;
-        if (length_ <= 8) return packed_ == packed(name);
+    bool is(const Tag& tag) const {
+        if (tag.name.size() != length_) return false;
+        if (length_ <= 8) return letters_ == tag.letters;
         for (std::size_t i = 0; i < length_; ++i) {
-            if (lowered(tag_[i]) != name[i]) return false;
+            if (lowered(tag_[i]) != tag.name[i]) return false;
         }
         return true;
     }
     bool isHeading() const {
-        const char level = static_cast<char>(packed_ >> 8);
-        return length_ == 2 && static_cast<char>(packed_) == 'h' && level >= '1' && level <= '6';
+        const char level = static_cast<char>(letters_ >> 8);
+        return length_ == 2 && static_cast<char>(letters_) == 'h' && level >= '1' && level <= '6';
     }
 
 private:
-    static constexpr std::uint64_t packed(std::string_view name) {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < name.size() && i < 8; ++i)
-            value |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
-        return value;
-    }
-
     std::string_view tag_;
     std::size_t length_ = 0;
-    std::uint64_t packed_ = 0;
+    std::uint64_t letters_ = 0;
 };
 
 // Where `</name` starts at or after `from`, in any case; npos when nowhere. Each byte is
@@ -195,9 +198,10 @@ std::size_t readText(std::string_view html, std::size_t at, std::string& out) {
             if (next != Kind::text && next != Kind::reference) break;
             ++at;
         } else if (kind == Kind::reference) {
-            // Most "&" that start no reference are told by the byte after them.
-            if (at + 1 < html.size() && html[at + 1] != '#' && !isAlphanumeric(html[at + 1])) {
-                ++at;
+            // "&" that start no reference, told by the byte after them, stay as they are.
+            if (at + 1 < html.size() && !startsReference(html[at + 1])) {
+                do ++at;
+                while (at + 1 < html.size() && html[at] == '&' && !startsReference(html[at + 1]));
                 continue;
             }
             const Reference reference = referenceAt(html.substr(at + 1));
