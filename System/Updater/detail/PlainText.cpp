@@ -44,7 +44,7 @@ struct Reference {
     std::size_t length = 0;
     // A named reference's text, or a numeric one's bytes.
     std::string_view named;
-    char scalar[4];
+    char scalar[4] = {};
     std::size_t scalarSize = 0;
 
     std::string_view text() const { return named.empty() ? std::string_view(scalar, scalarSize) : named; }
