@@ -44,8 +44,9 @@ struct ImageEncodeOptions {
 // Immutable and safe to share between threads.
 //
 // PNG and JPEG headers and PNG checks are our own; every other header, and every decode or
-// encode of pixels, goes through the codec module, loaded at its first use. At most two
-// pictures are decoded or checked at once in a process; the others wait their turn.
+// encode of pixels, goes through the codec module, loaded at its first use. Checks, decodes
+// and encodes that stream run as many at once as the machine has cores; those that hold a
+// whole decoded picture, two at once in a process. The others wait their turn.
 class ImageSource {
 public:
     // Opens encoded bytes. Throws ImageError: notAnImage, unsupportedFormat, tooLarge (from the
@@ -144,6 +145,9 @@ private:
     static std::shared_ptr<const ImageSource> open(std::shared_ptr<const detail::EncodedBytes> bytes,
                                                    const ImageLimits& limits);
     void checkBudget(bool encoding) const;
+    // How many whole decoded pictures reading (or encoding) this one holds at once; 0 when
+    // it streams.
+    int picturesHeld(bool encoding) const;
     // Hands the picture's input for the codec to `use`, open for the length of the call.
     void withPixels(const std::function<void(const detail::PixelInput&)>& use) const;
 
