@@ -1,10 +1,12 @@
 #include "System/AppKit/NSImage.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
+#include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Graphics/ImageSource.h"
 
 namespace sys {
@@ -24,11 +26,22 @@ std::shared_ptr<const ImageSource> keptAsPNG(const CGImage& picture) {
     return png ? ImageSource::create(*png) : nullptr;
 }
 
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
+using detail::NSImageEncodeAhead;
+
 }  // namespace
 
-NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)) {}
+NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)), serial_(nextSerial()) {}
 
-NSImage::NSImage(NSSize size) : size_(size) {}
+NSImage::NSImage(NSSize size) : size_(size), serial_(nextSerial()) {}
+
+NSImage::~NSImage() {
+    if (enlisted_) NSImageEncodeAhead::shared().forget(serial_);
+}
 
 std::shared_ptr<NSImage> NSImage::withSize(NSSize size) { return std::make_shared<NSImage>(size); }
 
@@ -60,7 +73,12 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
     } catch (const Error&) {
         return nullptr;
     }
-    return std::make_shared<NSImage>(std::move(source));
+    auto image = std::make_shared<NSImage>(source);
+    if (source->format() != ImageFormat::png) {
+        image->enlisted_ = true;
+        NSImageEncodeAhead::shared().enlist(image->serial_, std::move(source));
+    }
+    return image;
 }
 
 std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
@@ -95,12 +113,20 @@ std::shared_ptr<const ImageSource> NSImage::currentSource() const {
 
 void NSImage::keepPicture(const CGImage& picture) {
     auto kept = keptAsPNG(picture);
+    forgetMadeAhead();
     std::lock_guard lock(sourceMutex_);
     source_ = std::move(kept);
     handler_ = nullptr;
     std::lock_guard pngLock(pngMutex_);
     pngTried_ = false;
     png_.reset();
+}
+
+void NSImage::forgetMadeAhead() {
+    // A PNG made ahead would be of the picture this one replaces.
+    if (!enlisted_) return;
+    enlisted_ = false;
+    NSImageEncodeAhead::shared().forget(serial_);
 }
 
 NSSize NSImage::size() const {
@@ -146,6 +172,7 @@ std::shared_ptr<NSBitmapImageRep> NSImage::bestRepresentation(const NSRect& /*re
 void NSImage::addRepresentation(const std::shared_ptr<NSBitmapImageRep>& bitmap) {
     if (!bitmap) return;
     if (auto source = bitmap->sharedSource()) {
+        forgetMadeAhead();
         std::lock_guard lock(sourceMutex_);
         source_ = std::move(source);
         handler_ = nullptr;
@@ -272,7 +299,11 @@ std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string&
         std::lock_guard lock(pngMutex_);
         if (png_) return PasteboardData::inMemory(png_);
     }
-    return PasteboardData::produced([source](const PasteboardData::Writer& write) {
+    return PasteboardData::produced([source, serial = serial_](const PasteboardData::Writer& write) {
+        if (auto png = NSImageEncodeAhead::shared().take(serial)) {
+            write(png->bytes(), png->count());
+            return;
+        }
         source->encode(ImageFormat::png, write);
     });
 }
