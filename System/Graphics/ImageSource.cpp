@@ -134,7 +134,7 @@ void encodeWith(const detail::PixelInput& pixels, const detail::ImageFormatRow& 
     CallbackSink caller(write);
     detail::PngExifFilter pngFilter(caller);
     detail::ByteSink& sink = row.format == ImageFormat::png ? static_cast<detail::ByteSink&>(pngFilter) : caller;
-    auto rowSink = row.openRowSink ? row.openRowSink(sink) : nullptr;
+    auto rowSink = row.openRowSink ? row.openRowSink(sink, options) : nullptr;
     detail::EncodeRequest request;
     request.format = row.format;
     request.name = row.name;
