@@ -16,7 +16,7 @@ namespace sys::detail {
 
 namespace {
 
-constexpr std::size_t kBandBytes = std::size_t{512} << 10;
+constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 
 void putBe32(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value >> 24);
@@ -45,10 +45,11 @@ std::uint32_t adlerCombine(std::uint32_t first, std::uint32_t second, std::uint6
 // checksum), ending the stream when `last`, else on a byte boundary with no back-reference
 // into what follows. False when the compressor fails.
 bool deflate(const std::uint8_t* in, std::size_t count, int level, bool last, bool zlib,
-             std::vector<std::uint8_t>& out) {
+             std::vector<std::uint8_t>& out, std::size_t offset = 0) {
     isal_zstream stream;
     isal_deflate_init(&stream);
-    std::vector<std::uint8_t> levelBuffer(level >= 2 ? ISAL_DEF_LVL2_DEFAULT : ISAL_DEF_LVL1_DEFAULT);
+    // The smaller buffers: a band is a few hundred kilobytes.
+    std::vector<std::uint8_t> levelBuffer(level >= 2 ? ISAL_DEF_LVL2_SMALL : ISAL_DEF_LVL1_SMALL);
     stream.level = static_cast<std::uint32_t>(level >= 2 ? 2 : 1);
     stream.level_buf = levelBuffer.data();
     stream.level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
@@ -58,8 +59,8 @@ bool deflate(const std::uint8_t* in, std::size_t count, int level, bool last, bo
     stream.next_in = const_cast<std::uint8_t*>(in);
     stream.avail_in = static_cast<std::uint32_t>(count);
     // Data that does not compress grows a little; most of it shrinks.
-    out.resize(count + count / 8 + 1024);
-    std::size_t produced = 0;
+    out.resize(offset + count + count / 8 + 1024);
+    std::size_t produced = offset;
     for (;;) {
         stream.next_out = out.data() + produced;
         stream.avail_out = static_cast<std::uint32_t>(out.size() - produced);
@@ -104,16 +105,16 @@ struct PngWriter::Band {
         }
         rawCount = raw.size();
         adler = isal_adler32(1, raw.data(), raw.size());
-        std::vector<std::uint8_t> deflated;
-        good = deflate(raw.data(), raw.size(), level, last, false, deflated);
+        // Deflated straight into the chunk, after its length and type.
+        good = deflate(raw.data(), raw.size(), level, last, false, chunk, 8);
         raw = {};
         previous = {};
         if (!good) return;
-        chunk.resize(12 + deflated.size());
-        putBe32(chunk.data(), static_cast<std::uint32_t>(deflated.size()));
+        const std::size_t length = chunk.size() - 8;
+        putBe32(chunk.data(), static_cast<std::uint32_t>(length));
         std::memcpy(chunk.data() + 4, "IDAT", 4);
-        std::memcpy(chunk.data() + 8, deflated.data(), deflated.size());
-        putBe32(chunk.data() + 8 + deflated.size(), crc32_gzip_refl(0, chunk.data() + 4, deflated.size() + 4));
+        chunk.resize(chunk.size() + 4);
+        putBe32(chunk.data() + 8 + length, crc32_gzip_refl(0, chunk.data() + 4, length + 4));
     }
 };
 

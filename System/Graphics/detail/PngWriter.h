@@ -9,7 +9,7 @@
 namespace sys::detail {
 
 // Writes the rows it is given as a PNG of 8-bit samples (grey, grey and alpha, RGB or RGBA),
-// compressed on every core: the rows are cut into bands of about half a megabyte, each band
+// compressed on every core: the rows are cut into bands of about a quarter of a megabyte, each band
 // filtered ("up") and deflated on its own by ISA-L on a worker thread, ending on a byte
 // boundary so that the bands, written in order, make one zlib stream. The thread that hands
 // over the rows compresses too whenever it would otherwise wait, and at most as many bands
