@@ -316,6 +316,11 @@ bool ImageSource::isValid() const {
 
 Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) const {
     Data out;
+    // Room for the picture unpacked, which an encoded one seldom passes: the bytes are never
+    // moved as they grow, and pages not written to take no memory.
+    out.vector().reserve(static_cast<std::size_t>(std::uint64_t{width_} * height_ *
+                                                      static_cast<std::uint64_t>(std::max(bands_, 3) * bytesPerSample_) +
+                                                  height_ + (std::uint64_t{1} << 16)));
     encode(target, [&](const std::uint8_t* bytes, std::size_t count) { out.append(bytes, count); }, options);
     return out;
 }
