@@ -8,12 +8,13 @@
 # running (another client took the clipboard and went) and with one already serving an
 # earlier image. Then 64 files at once, less the 100 ms pause after each write the action
 # takes, against copying the files or converting them eight at a time; start-up with nothing
-# to do against /bin/true; peak memory. Prints min / median / max and the ratio of medians.
+# to do against /bin/true; peak memory.
 #
 #   bash bench/quick-action-road.sh [build-dir]     (default: build)
 #
 # Needs xclip, Xvfb (a server of its own is started when DISPLAY is unset), the vips command
 # and python3. RUNS sets the runs per command (default 15; RUNS64 for the 64-file rows, 3).
+# Prints min / median / max, and each median's ratio to the peer of its row.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
@@ -88,7 +89,7 @@ def run(argv):
 def shell(command):
     return run(["sh", "-c", command])
 
-def read_back(size, bound=60.0):
+def read_back(size, bound=20.0):
     """Reads the clipboard's PNG until it has `size` bytes (an owner may still be loading)."""
     deadline = time.perf_counter() + bound
     while time.perf_counter() < deadline:
@@ -97,15 +98,20 @@ def read_back(size, bound=60.0):
             return True
     return False
 
+taken_file = os.path.join(work, "taken.txt")
+with open(taken_file, "w") as f:
+    f.write("taken\n")
+
 def no_owner():
     """Another client takes the clipboard and goes: no owner of an earlier run answers."""
-    pid = spawn(["sh", "-c", "echo taken | exec xclip -selection clipboard -i -quiet"])
+    pid = spawn(["xclip", "-selection", "clipboard", "-i", "-quiet", taken_file])
     deadline = time.perf_counter() + 10
     while time.perf_counter() < deadline:
         if subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout == b"taken\n":
             break
     os.kill(pid, 15)
     os.waitpid(pid, 0)
+    deadline = time.perf_counter() + 10
     while time.perf_counter() < deadline:
         if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
                           capture_output=True).returncode != 0:
@@ -130,6 +136,7 @@ def reference(label, steps):
         if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"],
                           stdout=open(path, "wb")).returncode == 0 and os.path.getsize(path) > 100:
             break
+    print(f"reference {label}: {os.path.getsize(path)} bytes", file=sys.stderr, flush=True)
     # Ours and the peer's PNG of the same photo differ in bytes, not in pixels.
     if subprocess.run(["vips", "max", path], capture_output=True).returncode != 0:
         sys.exit(f"quick-action-road: {label}: what was read back is no PNG")
@@ -157,6 +164,8 @@ def race(row, contestants, count, setup=None):
                 times[name].append(elapsed - less)
     for c in contestants:
         rows.append((row, c[0], times[c[0]], failures[c[0]]))
+        if times[c[0]]:
+            print(f"{row}: {c[0]}: median {statistics.median(times[c[0]]) * 1000:.1f} ms", file=sys.stderr, flush=True)
 
 def ms(t): return f"{t * 1000:.1f}"
 
@@ -200,17 +209,20 @@ race("64 JPEGs",
                                                 f"sh -c 'vips copy {{}} {copies}/$(basename {{}} .jpg).png'"]], None, 0)],
      runs64, clear_for_rivelle)
 
+# The ratio of each command's median to the row's peer (its last command): below 1, faster.
 print()
-print("| work | command | min ms | median ms | max ms | ratio to the row's first | failed |")
+print("| work | command | min ms | median ms | max ms | ratio to the peer | failed |")
 print("|---|---|---|---|---|---|---|")
-first = {}
+peer = {}
+for row, name, times, failed in rows:
+    if times:
+        peer[row] = statistics.median(times)
 for row, name, times, failed in rows:
     if not times:
         print(f"| {row} | `{name}` | | | | | {failed} |")
         continue
     median = statistics.median(times)
-    base = first.setdefault(row, median)
-    print(f"| {row} | `{name}` | {ms(min(times))} | {ms(median)} | {ms(max(times))} | {median / base:.2f} | {failed} |")
+    print(f"| {row} | `{name}` | {ms(min(times))} | {ms(median)} | {ms(max(times))} | {median / peer[row]:.2f} | {failed} |")
 PY
 echo
 echo "load after: $(uptime)"

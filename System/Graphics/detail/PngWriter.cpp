@@ -146,7 +146,10 @@ PngWriter::PngWriter(ByteSink& sink, int level) : sink_(sink), level_(level), ba
 }
 
 PngWriter::~PngWriter() {
-    // Workers may still hold bands of a failed write; they finish on their own.
+    // After a failed write, bands nobody has started are dropped; those being deflated
+    // finish on their workers and go with them.
+    std::lock_guard lock(bands_->mutex);
+    bands_->inOrder.clear();
 }
 
 bool PngWriter::writeChunk(const char* type, const std::uint8_t* data, std::size_t count) {
