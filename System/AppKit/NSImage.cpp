@@ -73,17 +73,18 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
     } catch (const Error&) {
         return nullptr;
     }
-    auto image = std::make_shared<NSImage>(source);
-    if (source->format() != ImageFormat::png) {
-        image->enlisted_ = true;
-        NSImageEncodeAhead::shared().enlist(image->serial_, std::move(source));
-    }
-    return image;
+    return std::make_shared<NSImage>(std::move(source));
 }
 
 std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
     if (!url.isFileURL()) return nullptr;
-    return fromSource(ImageSource::createWithURL(url));
+    auto image = fromSource(ImageSource::createWithURL(url));
+    // A file made into an image is usually on its way to a pasteboard, as one of several.
+    if (image && image->source_->format() != ImageFormat::png) {
+        image->enlisted_ = true;
+        NSImageEncodeAhead::shared().enlist(image->serial_, image->source_);
+    }
+    return image;
 }
 
 std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {

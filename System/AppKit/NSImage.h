@@ -105,8 +105,8 @@ public:
     // to the store from the file as it is, or (a PNG made from another format, unless
     // pngData() made it already) are encoded as the store writes them, and so are held by no
     // one while the image waits for its turn. Once one image has been written, the PNG of the
-    // next image made from another format is encoded ahead, one at a time, while the writer
-    // copies and pauses.
+    // next image made from a file of another format is encoded ahead, one at a time, while the
+    // writer copies and pauses.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
     std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;

@@ -179,8 +179,6 @@ TEST(NSImageTest, WhatThePasteboardWritesIsHeldByNoOneUntilItIsWritten) {
         EXPECT_EQ(c.data->count(), c.count);
     }
     EXPECT_EQ(sys::ImageSource::encodeCount(), before);
-    // Gone before the photo's PNG is made, so that nothing is made ahead for it.
-    inMemory.reset();
 
     EXPECT_EQ(*cases[0].data->data(), fixtureData("rgba.png"));
     EXPECT_EQ(*cases[1].data->data(), fixtureData("photo.jpg"));
