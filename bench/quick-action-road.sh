@@ -156,10 +156,12 @@ def race(row, contestants, count, setup=None):
                 run(step)
             good = read_back(os.path.getsize(expected)) if expected else True
             elapsed = time.perf_counter() - start
-            if expected and good:
-                good = filecmp.cmp(out, expected, shallow=False)
+            why = "" if good else "nothing whole to read within 20 s"
+            if expected and good and not filecmp.cmp(out, expected, shallow=False):
+                good, why = False, "other bytes read back"
             if not good:
                 failures[name] += 1
+                print(f"{row}: {name}: run {i} failed: {why}", file=sys.stderr, flush=True)
             elif i > 0:
                 times[name].append(elapsed - less)
     for c in contestants:
