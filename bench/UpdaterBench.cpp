@@ -1,5 +1,8 @@
-// The updater's two costs that grow with their input: reading an appcast and choosing its
-// best item, against pugixml's parse of the same text alone; and checking the Ed25519
+// The updater's costs that grow with their input: reading an appcast and choosing its best
+// item, against pugixml's parse of the same text alone; a 16 MiB feed whose newest release
+// carries 4 MiB of notes, read, chosen from and its notes made into the alert's text (what a
+// person waits for between the feed's last byte and the alert), against pugixml's parse of
+// the same bytes, for an ordinary feed and a hostile one; and checking the Ed25519
 // signature of a 50 MB archive, against `openssl pkeyutl -verify` on the same bytes (a whole
 // process, as a publisher's script would run it).
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@
 #include "System/Foundation/Base64.h"
 #include "System/Updater/SUAppcast.h"
 #include "System/Updater/SUSignatureVerifier.h"
+#include "System/Updater/detail/PlainText.h"
 #include "bench/ScratchHome.h"
 
 extern char** environ;
@@ -74,6 +78,91 @@ void BM_AppcastParseAndChoice(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(BM_AppcastParseAndChoice)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A feed of 16 MiB whose newest release carries 4 MiB of notes. Ordinary: releases as a
+// publisher writes them, notes of headings, paragraphs, lists and references. Hostile: what
+// once took minutes, 20000 namespace declarations in scope of every element and notes of
+// "&" and empty scripts.
+enum class FeedKind { ordinary = 0, hostile = 1 };
+
+std::string notesOf(FeedKind kind, std::size_t size) {
+    std::string notes;
+    notes.reserve(size + 64);
+    if (kind == FeedKind::ordinary) {
+        while (notes.size() < size) {
+            notes += "<h2>What&#8217;s new</h2><p>Exports are faster &amp; smaller; pictures keep their colours."
+                     "</p><ul><li>Copy several images at once</li><li>Fixes &hellip;</li></ul>\n";
+        }
+    } else {
+        notes.append(size / 2, '&');
+        while (notes.size() < size) notes += "<script></script>";
+    }
+    return notes;
+}
+
+std::string feedWithNotes(FeedKind kind) {
+    constexpr std::size_t feedSize = 16u << 20, notesSize = 4u << 20;
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"");
+    if (kind == FeedKind::hostile) {
+        for (int i = 0; i < 20000; ++i) xml += " xmlns:n" + std::to_string(i) + "=\"urn:n:" + std::to_string(i) + "\"";
+    }
+    xml += std::string(" xmlns:sparkle=\"") + sys::SUAppcast::sparkleNamespace + "\">\n<channel>\n<title>Lumeno</title>\n";
+    xml += "<item><title>Lumeno 100000</title><sparkle:version>100000</sparkle:version><description><![CDATA[" +
+           notesOf(kind, notesSize) +
+           "]]></description><enclosure url=\"Lumeno-100000.tar.xz\" length=\"48123456\"/></item>\n";
+    for (int i = 0; xml.size() < feedSize; ++i) {
+        const std::string version = std::to_string(1000 + i);
+        xml += "<item>\n<title>Lumeno " + version + "</title>\n<sparkle:version>" + version +
+               "</sparkle:version>\n<sparkle:minimumSystemVersion>5.10</sparkle:minimumSystemVersion>\n"
+               "<description><![CDATA[<ul><li>Fixes</li></ul>]]></description>\n"
+               "<enclosure url=\"Lumeno-" + version + ".tar.xz\" length=\"48123456\" "
+               "sparkle:edSignature=\"l4c0bKlW7Hyf8CHrJ1Xbw1ZqZ3mN3rj2+3J2m6K2xWq5X0JbPj3sQ4QbL4mJmSx0jA6bqI3w2s9hQ6bVvYdZCg==\"/>\n"
+               "</item>\n";
+    }
+    return xml + "</channel>\n</rss>\n";
+}
+
+const std::string& feedWithNotesOf(FeedKind kind) {
+    static const std::string ordinary = feedWithNotes(FeedKind::ordinary);
+    static const std::string hostile = feedWithNotes(FeedKind::hostile);
+    return kind == FeedKind::ordinary ? ordinary : hostile;
+}
+
+void BM_PugixmlParse16MiBFeed(benchmark::State& state) {
+    const std::string& xml = feedWithNotesOf(static_cast<FeedKind>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(
+            document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+    state.SetLabel(state.range(0) == 0 ? "ordinary" : "hostile");
+}
+
+void BM_UpdaterReads16MiBFeedAnd4MiBNotes(benchmark::State& state) {
+    const std::string& xml = feedWithNotesOf(static_cast<FeedKind>(state.range(0)));
+    const auto address = sys::URL::string("https://updates.example.org/Lumeno/appcast.xml");
+    for (auto _ : state) {
+        // The feed as the transfer hands it over: bytes of the updater's own. Making them is
+        // no part of reading them.
+        state.PauseTiming();
+        sys::Data bytes = sys::Data::fromString(xml);
+        state.ResumeTiming();
+        auto best = sys::SUAppcast::parse(std::move(bytes), address, {"de-DE", "en"}).bestItem("1", "6.1.0");
+        if (!best || best->versionString != "100000") std::abort();
+        const std::string notes = sys::detail::plainTextOfHTML(best->itemDescription);
+        if (notes.empty()) std::abort();
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+    state.SetLabel(state.range(0) == 0 ? "ordinary" : "hostile");
+}
+
+// Taking turns, so both see the same machine.
+BENCHMARK(BM_PugixmlParse16MiBFeed)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_PugixmlParse16MiBFeed)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_UpdaterReads16MiBFeedAnd4MiBNotes)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // A 50 MB archive signed with a new key, its bytes, signature and public key also written as
 // files for the openssl command.

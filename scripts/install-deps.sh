@@ -14,6 +14,8 @@ packages=(
   libdeflate-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   # the file-manager tests split and quote command lines with GLib, as those file managers do
   libglib2.0-dev
   # what the view tests shape: emoji and CJK text
@@ -36,7 +38,16 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    # Only the packages need root; everything after runs as you.
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps: these packages are missing, and installing them needs root:" >&2
+      echo "  su -c 'apt-get install ${missing[*]}'" >&2
+      exit 1
+    fi
+    SUDO="sudo"
+    echo "install-deps: installing ${#missing[@]} missing packages with sudo: ${missing[*]}"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

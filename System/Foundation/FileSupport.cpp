@@ -167,11 +167,11 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
     }
 }
 
-void makeFolders(const std::string& path, std::optional<unsigned> mode) {
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode) {
     struct stat st {};
     if (path.empty()) throw fileError(ENOENT, path, FileOperation::write);
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
+        if (S_ISDIR(st.st_mode)) return {};
         throw fileError(EEXIST, path, FileOperation::write);
     }
     std::vector<std::string> missing;
@@ -183,8 +183,10 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
         missing.push_back(p);
     }
     const mode_t requested = mode ? static_cast<mode_t>(*mode) : 0777;
+    std::vector<std::string> made;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), requested) == 0) {
+            made.push_back(*it);
             // mkdir narrows the mode by the umask; a mode asked for is set exactly.
             if (mode && ::chmod(it->c_str(), requested) != 0)
                 throw fileError(errno, *it, FileOperation::write);
@@ -193,6 +195,7 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
             throw fileError(errno, *it, FileOperation::write);
         }
     }
+    return made;
 }
 
 std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }

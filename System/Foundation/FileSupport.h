@@ -39,8 +39,9 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as
 // mkdir gives. Folders that exist are left as they are. Throws fileError (write) naming the
 // folder that could not be made; a non-folder at `path` is reported as existing, one above
-// it as no such folder.
-void makeFolders(const std::string& path, std::optional<unsigned> mode);
+// it as no such folder. Returns the folders this call made, outermost first, so that whoever
+// made them can take them away again.
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode);
 
 // Whether a replacement must survive a crash of the machine, or only be whole to readers.
 enum class Durability { none, durable };

@@ -1,11 +1,14 @@
 #include "System/AppKit/Qt/DesktopIntegration.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <cstdlib>
 
+#include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
 #include "System/AppKit/Qt/QtResponder.h"
+#include "System/AppKit/Qt/QtTranslations.h"
 #include "System/AppKit/Qt/QtWindowing.h"
 #include "System/AppKit/SettingsPageHandler.h"
 #include "System/AppKit/WorkspaceRecorder.h"
@@ -56,6 +59,8 @@ struct DesktopIntegration::Qt {
     std::shared_ptr<QtResponder> responder = std::make_shared<QtResponder>();
     std::shared_ptr<DesktopServices> services;
     std::shared_ptr<QtQuickActionsPage> quickActions;
+    // Qt's own texts in the user's language; null for English.
+    std::shared_ptr<QTranslator> translations;
     // CORVALE_PLATFORM=recording: addresses are written down instead of opened.
     std::shared_ptr<WorkspaceRecorder> recorder;
 };
@@ -69,6 +74,12 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
         // own clean-up of its thread data.
         new QApplication(argc, argv);
         auto& bundle = Bundle::main();
+        // The class of every window's WM_CLASS, which docks match against the desktop
+        // entry's StartupWMClass: the bundle's name, not whatever the program was started as.
+        if (auto name = bundle.objectForInfoDictionaryKey("CFBundleName")) {
+            if (auto text = name->asString(); text && !text->empty())
+                QApplication::setApplicationName(QString::fromStdString(*text));
+        }
         if (auto name = bundle.objectForInfoDictionaryKey("CFBundleDisplayName")) {
             if (auto text = name->asString()) QApplication::setApplicationDisplayName(QString::fromStdString(*text));
         }
@@ -77,6 +88,7 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
             QGuiApplication::setDesktopFileName(QString::fromStdString(*identifier));
         }
     }
+    qt_->translations = QtTranslations::install();
     // Windows close only when the model says so; the application ends when it terminates.
     QApplication::setQuitOnLastWindowClosed(false);
     qt_->driver = std::make_unique<detail::QtMainQueueDriver>();
@@ -85,7 +97,8 @@ DesktopIntegration::DesktopIntegration(int& argc, char** argv) : qt_(std::make_u
     // The bus connection needs the Qt application; the look is published on this thread,
     // which runs Qt's loop.
     qt_->services = DesktopServices::connect();
-    qt_->services->publishAppearance();
+    // One palette for every widget, following the desktop's scheme as the hosted views do.
+    qt_->services->publishAppearance([](bool dark) { QtDesktopPalette::apply(dark); });
 }
 
 DesktopIntegration::~DesktopIntegration() {

@@ -12,6 +12,7 @@
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWindow.h"
+#include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/Foundation/UTType.h"
 
@@ -31,24 +32,12 @@ void setModality(QWidget& dialog, AlertRequest::Presentation presentation) {
                                                                                : Qt::ApplicationModal);
 }
 
-// The light and dark looks of the platform's appearances, in the desktop's colours.
+// An alert or panel asked for in a given appearance gets that scheme's palette; any other
+// follows the application's.
 void applyAppearance(QWidget& dialog, const std::string& appearance) {
     bool dark = appearance.find("Dark") != std::string::npos;
     bool light = appearance == "NSAppearanceNameAqua" || appearance.find("Light") != std::string::npos;
-    if (!dark && !light) return;
-    QPalette palette = dialog.palette();
-    QColor window = dark ? QColor(0x32, 0x32, 0x32) : QColor(0xEC, 0xEC, 0xEC);
-    QColor base = dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
-    QColor text = dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Button, window.lighter(dark ? 130 : 105));
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF));
-    dialog.setPalette(palette);
-    dialog.setAutoFillBackground(true);
+    if (dark || light) QtDesktopPalette::applyTo(dialog, dark);
 }
 
 QMessageBox::Icon icon(AlertRequest::Style style) {

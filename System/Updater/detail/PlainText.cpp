@@ -1,5 +1,6 @@
 #include "System/Updater/detail/PlainText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -10,17 +11,13 @@ namespace sys::detail {
 
 namespace {
 
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The character reference at `text` (after the "&"), decoded into `out`; the number of
 // bytes it took, or 0 when it is none we know (the "&" then stands for itself).
 std::size_t decodeReference(std::string_view text, std::string& out) {
-    const auto end = text.find(';');
-    if (end == std::string_view::npos || end == 0 || end > 10) return 0;
+    // Only the few bytes a reference can take are looked at, so a run of "&" costs no more
+    // than its length.
+    const auto end = text.substr(0, 11).find(';');
+    if (end == std::string_view::npos || end == 0) return 0;
     const std::string_view name = text.substr(0, end);
     if (name[0] == '#') {
         const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
@@ -59,6 +56,7 @@ public:
         flushBlank();
         out_ += text;
     }
+    void reserve(std::size_t size) { out_.reserve(size); }
     void lineBreak() {
         pendingBlank_ = false;
         out_ += '\n';
@@ -88,13 +86,36 @@ private:
     bool pendingBlank_ = false;
 };
 
+// Where `</name` starts at or after `from`, in any case; npos when nowhere. Nothing is
+// copied, so many scripts cost no more than their length.
+std::size_t findEndTag(std::string_view html, std::size_t from, std::string_view name) {
+    const std::string closing = "</" + std::string(name);
+    const auto found = std::search(html.begin() + static_cast<std::ptrdiff_t>(from), html.end(), closing.begin(),
+                                   closing.end(), [](char a, char b) {
+                                       return std::tolower(static_cast<unsigned char>(a)) == b;
+                                   });
+    return found == html.end() ? std::string_view::npos : static_cast<std::size_t>(found - html.begin());
+}
+
 }  // namespace
+
+bool isPlain(char c) { return c != '&' && c != '<' && c != ' ' && c != '\t' && c != '\n' && c != '\r'; }
 
 std::string plainTextOfHTML(std::string_view html) {
     Writer writer;
+    // The text is rarely longer than its HTML.
+    writer.reserve(html.size());
     std::size_t at = 0;
     while (at < html.size()) {
         const char c = html[at];
+        if (isPlain(c)) {
+            // A word at once.
+            std::size_t end = at + 1;
+            while (end < html.size() && isPlain(html[end])) ++end;
+            writer.literal(html.substr(at, end - at));
+            at = end;
+            continue;
+        }
         if (c == '&') {
             std::string decoded;
             if (const std::size_t used = decodeReference(html.substr(at + 1), decoded)) {
@@ -122,12 +143,17 @@ std::string plainTextOfHTML(std::string_view html) {
         at = close + 1;
         const bool ending = tag.starts_with('/');
         if (ending) tag.remove_prefix(1);
+        // The tag's name in lower case; a longer one than any tag looked at here is none of them.
+        char lower[12];
         std::size_t nameEnd = 0;
-        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
-        const std::string name = lowercased(tag.substr(0, nameEnd));
+        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) {
+            if (nameEnd < sizeof lower) lower[nameEnd] = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[nameEnd])));
+            ++nameEnd;
+        }
+        const std::string_view name = nameEnd <= sizeof lower ? std::string_view(lower, nameEnd) : std::string_view();
         if (!ending && (name == "script" || name == "style")) {
-            const auto stop = lowercased(html.substr(at)).find("</" + name);
-            at = stop == std::string::npos ? html.size() : at + stop;
+            const auto stop = findEndTag(html, at, name);
+            at = stop == std::string_view::npos ? html.size() : stop;
             continue;
         }
         if (name == "br") {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/System/Updater/UpdateFixtures.h"
+
 namespace {
 
 TEST(PlainText, ReleaseNotesReadAsPlainText) {
@@ -26,6 +30,32 @@ TEST(PlainText, ReleaseNotesReadAsPlainText) {
         {"an unclosed tag ends the text", "Text <b", "Text"},
     };
     for (const auto& c : cases) EXPECT_EQ(sys::detail::plainTextOfHTML(c.html), c.text) << c.label;
+}
+
+TEST(PlainText, HostileNotesCostOnlyTheirLength) {
+    // Each of these once took minutes: every "&" looked for a ";" to the end, every script
+    // copied the rest of the notes.
+    struct Case {
+        const char* label;
+        std::string html;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"4 MB of \"&\"", std::string(4 << 20, '&'), 4u << 20},
+        {"2 MB of empty scripts", [] {
+             std::string html;
+             for (int i = 0; i < (2 << 20) / 17; ++i) html += "<script></script>";
+             return html;
+         }(), 0},
+        {"a script that never closes", "<SCRIPT>" + std::string(2 << 20, 'x'), 0},
+    };
+    for (const auto& c : cases) {
+        std::size_t length = 0;
+        ASSERT_TRUE(corvale::test::finishesWithin([&] { length = sys::detail::plainTextOfHTML(c.html).size(); },
+                                                  std::chrono::seconds(60)))
+            << c.label;
+        EXPECT_EQ(length, c.length) << c.label;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "System/Foundation/Error.h"
 #include "System/Updater/SUErrors.h"
+#include "tests/System/Updater/UpdateFixtures.h"
 
 using sys::SUAppcast;
 using sys::SUAppcastItem;
@@ -129,6 +130,23 @@ TEST(SUAppcast, BestItemIsTheNewestThatFitsThisBundleAndSystem) {
         {"an item without enclosure is skipped",
          item("2") + "<item><sparkle:version>6</sparkle:version></item>", "2"},
         {"of equal versions the first", item("3", "<title>first</title>") + item("3"), "3"},
+        {"a system too new is skipped",
+         item("2") + item("5", "<sparkle:maximumSystemVersion>6.0</sparkle:maximumSystemVersion>"), "2"},
+        {"a system old enough", item("5", "<sparkle:maximumSystemVersion>6.1.0</sparkle:maximumSystemVersion>"), "5"},
+        {"a delta is no whole update",
+         item("2") + "<item><sparkle:version>5</sparkle:version><enclosure url=\"https://e.invalid/d\" "
+                     "length=\"1\" sparkle:deltaFrom=\"1\"/></item>",
+         "2"},
+        {"an informational item needs no archive",
+         item("2") + "<item><sparkle:version>5</sparkle:version><sparkle:informationalUpdate/></item>", "5"},
+        {"informational below a version the host is under",
+         "<item><sparkle:version>5</sparkle:version><sparkle:informationalUpdate><sparkle:belowVersion>2"
+         "</sparkle:belowVersion></sparkle:informationalUpdate></item>",
+         "5"},
+        {"informational only below a version the host is past, and no archive",
+         item("2") + "<item><sparkle:version>5</sparkle:version><sparkle:informationalUpdate><sparkle:belowVersion>"
+                     "0.5</sparkle:belowVersion></sparkle:informationalUpdate></item>",
+         "2"},
     };
     for (const auto& c : cases) {
         const auto best = SUAppcast::parse(feed(c.items)).bestItem("1", "6.1.0");
@@ -139,13 +157,90 @@ TEST(SUAppcast, BestItemIsTheNewestThatFitsThisBundleAndSystem) {
             EXPECT_EQ(best->versionString, c.expected) << c.label;
         }
     }
-    // An item for another system is chosen when it also carries an enclosure for this one.
+    // An item for another system is chosen when it also carries an enclosure for this one;
+    // a delta beside the whole archive is passed over.
     const auto both = SUAppcast::parse(feed(
         "<item><sparkle:version>7</sparkle:version>"
+        "<enclosure url=\"https://e.invalid/delta\" length=\"1\" sparkle:os=\"linux\" sparkle:deltaFrom=\"1\"/>"
         "<enclosure url=\"https://e.invalid/mac\" length=\"1\" sparkle:os=\"macos\"/>"
         "<enclosure url=\"https://e.invalid/linux\" length=\"2\" sparkle:os=\"linux\"/></item>"));
     ASSERT_TRUE(both.bestItem("1", "6.1"));
     EXPECT_EQ(both.bestItem("1", "6.1")->fileURL, "https://e.invalid/linux");
+}
+
+TEST(SUAppcast, InformationalItemsAreOnlyToBeReadAbout) {
+    const auto appcast = SUAppcast::parse(feed(
+        "<item><sparkle:version>5</sparkle:version><link>https://e.invalid/5</link>"
+        "<sparkle:informationalUpdate><sparkle:belowVersion>3</sparkle:belowVersion></sparkle:informationalUpdate>"
+        "<enclosure url=\"https://e.invalid/5.tar.gz\" length=\"1\"/></item>"
+        "<item><sparkle:version>6</sparkle:version><sparkle:tags><sparkle:informationalUpdate/></sparkle:tags></item>"));
+    const auto& items = appcast.items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].infoURL, "https://e.invalid/5");
+    EXPECT_TRUE(items[0].isInformationOnlyUpdate("2"));
+    EXPECT_FALSE(items[0].isInformationOnlyUpdate("3")) << "a usual update from version 3 on";
+    EXPECT_TRUE(items[1].isInformationOnlyUpdate("5"));
+    EXPECT_FALSE(SUAppcast::parse(feed(item("5"))).items()[0].isInformationOnlyUpdate("1"));
+}
+
+TEST(SUAppcast, RelativeAddressesAreTheFeeds) {
+    const auto address = sys::URL::string("https://updates.example/Lumeno/appcast.xml");
+    const auto appcast = SUAppcast::parse(
+        feed("<item><sparkle:version>2</sparkle:version><link>../</link>"
+             "<sparkle:releaseNotesLink>/notes/2.html</sparkle:releaseNotesLink>"
+             "<enclosure url=\"Lumeno-2.tar.gz\" length=\"1\"/></item>" +
+             item("3")),
+        address);
+    const auto& items = appcast.items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].fileURL, "https://updates.example/Lumeno/Lumeno-2.tar.gz");
+    EXPECT_EQ(items[0].releaseNotesURL, "https://updates.example/notes/2.html");
+    EXPECT_EQ(items[0].infoURL, "https://updates.example/");
+    EXPECT_EQ(items[1].fileURL, "https://example.invalid/Lumeno-3.tar.gz") << "an absolute address stands";
+}
+
+TEST(SUAppcast, ReleaseNotesInThePersonsLanguage) {
+    auto notes = [](const std::vector<std::pair<std::string, std::string>>& links) {
+        std::string elements;
+        for (const auto& [language, address] : links) {
+            elements += "<sparkle:releaseNotesLink" + (language.empty() ? "" : " xml:lang=\"" + language + "\"") +
+                        ">" + address + "</sparkle:releaseNotesLink>";
+        }
+        return feed(item("2", elements));
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::string> languages;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"the person's language", {{"en", "en"}, {"de", "de"}, {"", "plain"}}, {"de"}, "de"},
+        {"by the language of a regional tag", {{"en", "en"}, {"de", "de"}}, {"de-DE", "en"}, "de"},
+        {"the whole tag first", {{"pt-PT", "pt"}, {"pt_BR", "br"}}, {"pt-BR"}, "br"},
+        {"the second language when the first is missing", {{"de", "de"}, {"fr", "fr"}}, {"it", "fr"}, "fr"},
+        {"else the one without a language", {{"en", "en"}, {"", "plain"}, {"de", "de"}}, {"fr"}, "plain"},
+        {"else the first", {{"en", "en"}, {"de", "de"}}, {"fr"}, "en"},
+        {"one link whatever its language", {{"de", "de"}}, {"en"}, "de"},
+    };
+    for (const auto& c : cases) {
+        const auto appcast = SUAppcast::parse(notes(c.links), std::nullopt, c.languages);
+        EXPECT_EQ(appcast.items().at(0).releaseNotesURL, c.chosen) << c.label;
+    }
+}
+
+TEST(SUAppcast, ManyNamespaceDeclarationsCostOnlyTheirReading) {
+    // Each declaration on the feed's root stays in scope for every element below it.
+    std::string declarations;
+    for (int i = 0; i < 40000; ++i) declarations += " xmlns:n" + std::to_string(i) + "=\"urn:x:" + std::to_string(i) + "\"";
+    std::string items;
+    for (int i = 0; i < 40000; ++i) items += item("1." + std::to_string(i));
+    const std::string xml = "<rss version=\"2.0\"" + declarations + " xmlns:sparkle=\"" + sparkleURI + "\"><channel>" +
+                            items + "</channel></rss>";
+    std::size_t count = 0;
+    ASSERT_TRUE(corvale::test::finishesWithin([&] { count = SUAppcast::parse(xml).items().size(); },
+                                              std::chrono::seconds(60)));
+    EXPECT_EQ(count, 40000u);
 }
 
 TEST(SUAppcast, WhatIsNoAppcastIsRefused) {
