@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
-#include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Graphics/ImageSource.h"
 
 namespace sys {

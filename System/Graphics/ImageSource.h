@@ -29,10 +29,11 @@ class URL;
 struct ImageEncodeOptions {
     // 0.0 compresses most, 1.0 least; used by the lossy encoders (JPEG, WebP).
     double compressionFactor = 0.9;
-    // zlib's level for PNG, 0 (stored) to 9 (smallest, slowest). With the "up" row filter,
-    // level 2 writes a 12-megapixel photograph several times faster than libvips' default
-    // (level 6, no filter), and smaller; flat pictures such as screenshots come out about
-    // a third larger. A pasteboard's PNG is read once and thrown away: speed counts most.
+    // PNG's level, 0 (stored) to 9 (smallest, slowest). Levels 1 and 2 are ours: the "up" row
+    // filter and ISA-L's deflate on every core, which writes a 12-megapixel photograph several
+    // times faster than libvips' default (zlib's level 6) and smaller; a screenshot comes
+    // out a tenth to a fifth larger. The others are zlib's, through libvips. A pasteboard's
+    // PNG is read once and thrown away: speed counts most.
     int pngCompressionLevel = 2;
     // TIFF is written uncompressed unless LZW is asked for.
     bool tiffLZW = false;

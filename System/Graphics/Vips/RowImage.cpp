@@ -54,7 +54,7 @@ vips::VImage imageFromRows(const RowSource& rows) {
 }
 
 void writeRows(const vips::VImage& picture, RowSink& sink) {
-    // Our writers take 8-bit RGB or RGBA.
+    // Our writers take 8-bit RGB or RGBA, and grey as it is when they say so.
     vips::VImage image = picture;
     if (image.bands() <= 2 && !sink.takesGrey()) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
