@@ -11,6 +11,7 @@
 #include "CorvaleKit/platform/CIImageExt.h"
 #include "CorvaleKit/platform/NSImageExt.h"
 #include "System/AppKit/NSImage.h"
+#include "System/Graphics/CGImage.h"
 #include "System/Foundation/URL.h"
 
 namespace {
@@ -108,7 +109,32 @@ void VipsJPEGWrite(benchmark::State& state) {
 
 }  // namespace
 
+// One use (its pixels taken, as a window's painter takes them) of the photograph resized to
+// 1000 x 750: drawn on demand (resizeImageV2, which draws again at each use, so a change of
+// the source shows) against drawn once (resizeImage, whose later uses cost nothing).
+void KitResizeOnDemandOneUse(benchmark::State& state) {
+    auto image = sys::NSImage::contentsOf(sys::URL::fileURLWithPath(photo().string()));
+    auto small = corvale::resizeImageV2(image, 1000, 750);
+    for (auto _ : state) {
+        auto pixels = small->cgImage();
+        if (!pixels || pixels->width() != 1000) state.SkipWithError("wrong size");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+
+void KitResizeOnceOneUse(benchmark::State& state) {
+    auto image = sys::NSImage::contentsOf(sys::URL::fileURLWithPath(photo().string()));
+    auto small = corvale::resizeImage(*image, 1000, 750);
+    for (auto _ : state) {
+        auto pixels = small->cgImage();
+        if (!pixels || pixels->width() != 1000) state.SkipWithError("wrong size");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+
 BENCHMARK(KitLanczosResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KitResizeOnDemandOneUse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KitResizeOnceOneUse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(KitLanczosResizeOpenImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsResize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(KitPNGWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

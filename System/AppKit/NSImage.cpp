@@ -92,24 +92,31 @@ std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {
 }
 
 std::shared_ptr<const ImageSource> NSImage::currentSource() const {
-    std::lock_guard lock(sourceMutex_);
-    if (!source_ && handler_) {
-        // Drawn once, at the first use, on the thread that uses it.
-        auto handler = std::move(handler_);
-        handler_ = nullptr;
-        const NSSize points = size_.value_or(NSSize{});
-        auto context = CGContext::bitmap(nullptr, pixelsFor(points.width), pixelsFor(points.height), 8, 0,
-                                         CGColorSpace::deviceRGB(),
-                                         static_cast<std::uint32_t>(CGImageAlphaInfo::premultipliedLast));
-        if (!context) return nullptr;
-        NSGraphicsContext::saveGraphicsState();
-        NSGraphicsContext::setCurrent(std::make_shared<NSGraphicsContext>(context));
-        const bool drawn = handler(NSRect{{0, 0}, points});
-        NSGraphicsContext::restoreGraphicsState();
-        if (drawn)
-            if (auto picture = context->makeImage()) source_ = keptAsPNG(*picture);
+    DrawingHandler handler;
+    {
+        std::lock_guard lock(sourceMutex_);
+        if (!handler_) return source_;
+        handler = handler_;
     }
-    return source_;
+    // Drawn afresh at each use, on the thread that uses it: what the handler draws from may
+    // have been drawn again since.
+    const NSSize points = size_.value_or(NSSize{});
+    auto context = CGContext::bitmap(nullptr, pixelsFor(points.width), pixelsFor(points.height), 8, 0,
+                                     CGColorSpace::deviceRGB(),
+                                     static_cast<std::uint32_t>(CGImageAlphaInfo::premultipliedLast));
+    if (!context) return nullptr;
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrent(std::make_shared<NSGraphicsContext>(context));
+    const bool drawn = handler(NSRect{{0, 0}, points});
+    NSGraphicsContext::restoreGraphicsState();
+    if (!drawn) return nullptr;
+    auto picture = context->makeImage();
+    return picture ? keptAsPNG(*picture) : nullptr;
+}
+
+bool NSImage::drawsAtEachUse() const {
+    std::lock_guard lock(sourceMutex_);
+    return handler_ != nullptr;
 }
 
 void NSImage::keepPicture(const CGImage& picture) {

@@ -32,7 +32,7 @@ using NSRect = CGRect;
 //
 // Pictures drawn here (with lockFocus(), a drawing handler or from a CGImage) are kept as
 // PNG, lossless and cheap to hand to the pasteboard.
-class NSImage : public NSPasteboardWriting {
+class NSImage : public NSPasteboardWriting, public std::enable_shared_from_this<NSImage> {
 public:
     // Null when the file cannot be read or is not a complete, undamaged image within the
     // image limits (truncated and damaged files included), or is one that cannot be turned
@@ -45,8 +45,9 @@ public:
     static std::shared_ptr<NSImage> fromSource(std::shared_ptr<const ImageSource> source);
     // An image of a size and no representation yet: it has nothing to encode.
     static std::shared_ptr<NSImage> withSize(NSSize size);
-    // An image drawn by `handler` into a bitmap of its size, at its first use. The handler
-    // is given the destination rectangle and says whether it drew.
+    // An image drawn by `handler` into a bitmap of its size at each use (what it draws may
+    // have changed since), until something is drawn into it with lockFocus() or a bitmap is
+    // added. The handler is given the destination rectangle and says whether it drew.
     using DrawingHandler = std::function<bool(NSRect)>;
     static std::shared_ptr<NSImage> withSize(NSSize size, bool flipped, DrawingHandler handler);
     // An image of a decoded picture; a zero size takes the picture's pixel size.
@@ -54,6 +55,8 @@ public:
 
     // False for an image made with a size only (and nothing drawn into it).
     bool hasRepresentation() const { return currentSource() != nullptr; }
+    // An image a drawing handler draws afresh at each use: its pixels are not to be kept.
+    bool drawsAtEachUse() const;
     bool isFlipped() const { return flipped_; }
 
     // Drawing into the image: lockFocus() makes a bitmap of its size (with what it shows

@@ -305,4 +305,23 @@ std::vector<std::string> xdgDataSearchPath() {
 
 std::vector<std::string> xdgConfigSearchPath() { return xdgSearchPath(xdgConfigHome(), "XDG_CONFIG_DIRS", "/etc/xdg"); }
 
+std::optional<std::string> executableOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    const char* value = std::getenv("PATH");
+    std::string_view list = value ? value : "";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const std::string folder(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        // A relative entry would depend on where we happen to stand.
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace sys

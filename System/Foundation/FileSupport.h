@@ -85,4 +85,8 @@ std::vector<std::string> xdgDataSearchPath();
 // The same for configuration: xdgConfigHome(), then $XDG_CONFIG_DIRS (else /etc/xdg).
 std::vector<std::string> xdgConfigSearchPath();
 
+// The program `name` as the shell would find it: the first executable file of that name in an
+// absolute folder of $PATH; nullopt when there is none.
+std::optional<std::string> executableOnPath(const std::string& name);
+
 }  // namespace sys

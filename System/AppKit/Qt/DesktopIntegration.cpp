@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <cstdlib>
 
+#include "System/AppKit/DesktopSettingsPages.h"
 #include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtMainQueueDriver.h"
 #include "System/AppKit/Qt/QtQuickActionsPage.h"
@@ -42,6 +43,19 @@ public:
 
 private:
     std::shared_ptr<WorkspaceRecorder> recorder_;
+};
+
+// Our own page answers the quick-action addresses; the desktop's settings every other.
+class DesktopSettingsRouter : public SettingsPageHandler {
+public:
+    explicit DesktopSettingsRouter(std::shared_ptr<QtQuickActionsPage> quickActions) : quickActions_(std::move(quickActions)) {}
+    bool openSettings(const URL& address) override {
+        if (QtQuickActionsPage::showsQuickActions(address)) return quickActions_->openSettings(address);
+        return DesktopSettingsPages().openSettings(address);
+    }
+
+private:
+    std::shared_ptr<QtQuickActionsPage> quickActions_;
 };
 
 // A script that drives a real window (under Xvfb) still must not open the person's browser or
@@ -135,7 +149,7 @@ std::shared_ptr<SettingsPageHandler> DesktopIntegration::settingsPages() {
     if (qt_->recorder) return std::make_shared<RecordedSettingsPages>(qt_->recorder);
     // Made at the first address, on the main thread, where its window lives.
     if (!qt_->quickActions) qt_->quickActions = std::make_shared<QtQuickActionsPage>();
-    return qt_->quickActions;
+    return std::make_shared<DesktopSettingsRouter>(qt_->quickActions);
 }
 
 }  // namespace sys

@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWindow.h"
@@ -160,18 +161,45 @@ std::vector<std::string> QtResponder::nameFilters(const std::vector<std::string>
     return filters;
 }
 
+namespace {
+
+// Qt's dialog picks either files or folders. A panel that allows both takes what the person
+// selected when they accept, a folder included; a double click still goes into a folder.
+class FileOrFolderDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool choosesFolders = false;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const bool allExist = !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), [](const QString& path) {
+            return QFileInfo::exists(path);
+        });
+        const bool folder = std::any_of(chosen.begin(), chosen.end(), [](const QString& path) { return QFileInfo(path).isDir(); });
+        // Qt's own accept would go into the folder instead of choosing it.
+        if (choosesFolders && allExist && folder) return QDialog::accept();
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 PanelAnswer QtResponder::runPanel(const PanelRequest& request) {
-    QFileDialog dialog(ownerWidget(request.windowNumber), QString::fromStdString(request.title),
-                       QString::fromStdString(request.directory));
+    FileOrFolderDialog dialog(ownerWidget(request.windowNumber), QString::fromStdString(request.title),
+                              QString::fromStdString(request.directory));
     bool save = request.kind == PanelRequest::Kind::save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save) {
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!request.nameFieldValue.empty()) dialog.selectFile(QString::fromStdString(request.nameFieldValue));
+    } else if (request.canChooseDirectories && request.canChooseFiles) {
+        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.choosesFolders = true;
+        // The desktop portal's chooser takes files or folders, never both: Qt's own dialog serves.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     } else if (request.canChooseDirectories) {
-        // The dialog picks folders then; files stay visible when they may be chosen too.
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, !request.canChooseFiles);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
     } else {
         dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }

@@ -102,7 +102,10 @@ QtWindowWidget* QtWindowPeer::widgetOf(const NSWindow& window) {
 void QtWindowPeer::setFrame(const NSRect& frame) {
     if (!widget_) return;
     applyingFrame_ = true;
-    widget_->setGeometry(detail::toQtRect(frame));
+    const QRect rect = detail::toQtRect(frame);
+    // A window the person may not resize is pinned at its size; code may still resize it.
+    if (!(window_.styleMask() & NSWindowStyleMask::resizable)) widget_->setFixedSize(rect.size());
+    widget_->setGeometry(rect);
     applyingFrame_ = false;
 }
 

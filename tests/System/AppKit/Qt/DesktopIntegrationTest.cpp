@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -74,6 +76,24 @@ TEST_F(DesktopIntegrationTest, QtsLoopDrainsTheMainQueueAndEndsWithTerminate) {
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.front(), "block");
     EXPECT_EQ(order.back(), "timer");
+}
+
+TEST_F(DesktopIntegrationTest, AModalLoopRunsWhatWasQueuedBehindTheBlockThatOpenedIt) {
+    // The first block opens a modal loop; the second, queued before it ran, must run inside
+    // that loop and end it, not wait for it to end by itself.
+    bool ranInside = false;
+    QEventLoop modal;
+    QTimer::singleShot(5000, &modal, [&] { modal.exit(1); });
+    int ended = -1;
+    DispatchQueue::main().async([&] { ended = modal.exec(); });
+    DispatchQueue::main().async([&] {
+        ranInside = modal.isRunning();
+        modal.exit(0);
+    });
+    DispatchQueue::main().async([] { NSApplication::shared().terminate(); });
+    NSApplication::shared().run();
+    EXPECT_TRUE(ranInside);
+    EXPECT_EQ(ended, 0) << "the modal loop ended by its time bound";
 }
 
 TEST_F(DesktopIntegrationTest, WindowIsAMainWindowWidgetWithTheMenuBar) {
