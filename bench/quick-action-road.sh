@@ -152,11 +152,10 @@ def race(row, contestants, count, setup=None):
         for name, steps, expected, less in contestants:
             if setup: setup(name)
             start = time.perf_counter()
-            for step in steps:
-                run(step)
+            statuses = [run(step) for step in steps]
             good = read_back(os.path.getsize(expected)) if expected else True
             elapsed = time.perf_counter() - start
-            why = "" if good else "nothing whole to read within 20 s"
+            why = "" if good else f"nothing whole to read within 20 s (exit statuses {statuses})"
             if expected and good and not filecmp.cmp(out, expected, shallow=False):
                 good, why = False, "other bytes read back"
             if not good:
