@@ -222,6 +222,29 @@ void BM_VerifyEd25519_50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyEd25519_50MB)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The same check written straight on OpenSSL's EVP interface in this process, as one would
+// without the updater: the key and signature decoded from their Base64 texts each time, as
+// the updater does.
+void BM_OpenSSLEVPVerify_50MB(benchmark::State& state) {
+    const auto& a = signedArchive();
+    for (auto _ : state) {
+        const auto key = sys::base64Decoded(a.publicKeyBase64);
+        const auto signature = sys::base64Decoded(a.signatureBase64);
+        if (!key || !signature) std::abort();
+        EVP_PKEY* publicKey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->bytes(), key->count());
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        const bool valid = publicKey && context &&
+                           EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, publicKey) == 1 &&
+                           EVP_DigestVerify(context, signature->bytes(), signature->count(),
+                                            reinterpret_cast<const unsigned char*>(a.bytes.data()), a.bytes.size()) == 1;
+        EVP_MD_CTX_free(context);
+        EVP_PKEY_free(publicKey);
+        if (!valid) std::abort();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * a.bytes.size()));
+}
+BENCHMARK(BM_OpenSSLEVPVerify_50MB)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 void BM_OpenSSLPkeyutlVerify_50MB(benchmark::State& state) {
     const auto& a = signedArchive();
     const std::string in = a.archive.string(), sig = a.signature.string(), key = a.publicKey.string();

@@ -24,12 +24,16 @@ packages=(
   x11-utils libxcb1-dev
   # Lumeno's window test moves the pointer and presses Return as a person would
   xdotool
+  # and minimises its window under a real window manager
+  openbox
   # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)
   libfontconfig-dev python3-fonttools
   # the activation guide's animation, when scripts/make-guide-pictures.sh draws it again
   python3-pil
   # the log, the updater (the openssl command for its signature benchmark)
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
+  # the dispatch benchmark's peer
+  libtbb-dev
 )
 
 missing=()

@@ -51,6 +51,9 @@ enum class Durability { none, durable };
 // renamed over the target. The new file gets `mode` exactly. Durable replacements flush the
 // file before the rename and the folder after it. On failure the target is left as it was,
 // the temporary file is removed, and fileError (write, `path`) is thrown.
+// The temporary file stays locked (flock) until it is renamed, and each replacement first
+// removes the temporaries of the same target that no writer holds: those of writers killed
+// midway, in any process. A live writer's temporary is never touched.
 void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
                            unsigned mode, Durability durability);
 // The same for the file `name` inside the open folder `folderFd`; `path` names it in errors.
@@ -65,7 +68,7 @@ void replaceFileAtomically(const std::string& path, const ContentWriter& write, 
 void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
                            unsigned mode, Durability durability, const std::string& path);
 // How the names of the temporary files of a replacement of `name` begin: a writer that
-// crashed midway leaves such a file behind.
+// crashed midway leaves such a file behind, until the next replacement of `name`.
 std::string temporaryFilePrefix(const std::string& name);
 
 // The user's own home folder, outside any container: $HOME when it is an absolute path,

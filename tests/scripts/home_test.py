@@ -13,16 +13,11 @@ import sys
 import tempfile
 import unittest
 
+from file_tree import tree
+
 SOURCE, TEST_PROGRAM = sys.argv[1:3]
 GUARD = os.path.join(SOURCE, "scripts", "home-guard.sh")
 
-
-def tree(root):
-    found = set()
-    for folder, dirs, names in os.walk(root):
-        for name in dirs + names:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
 
 
 class FreshHome(unittest.TestCase):

@@ -19,6 +19,8 @@ import tempfile
 import time
 import unittest
 
+from file_tree import tree
+
 BUILD, CMAKE, SOURCE = sys.argv[1:4]
 BUNDLE_ID = "com.torvane.Lumeno"
 
@@ -67,14 +69,6 @@ def exec_argv(line):
         argv.append(word)
     return argv
 
-
-def tree(root):
-    """Every file and folder below root, relative to it."""
-    found = set()
-    for folder, dirs, names in os.walk(root):
-        for name in dirs + names:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
 
 
 def write(root, relative, text):

@@ -1,7 +1,10 @@
 #include "System/AppKit/Qt/DesktopIntegration.h"
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QTranslator>
+#include <QWidget>
 #include <cstdlib>
 
 #include "System/AppKit/DesktopSettingsPages.h"
@@ -120,6 +123,19 @@ DesktopIntegration::~DesktopIntegration() {
     qt_->windowing.reset();
     qt_->services.reset();
     qt_->quickActions.reset();
+}
+
+void DesktopIntegration::shutDown() {
+    if (!QApplication::instance()) return;
+    qt_->quickActions.reset();
+    // Windows with a parent (menus, popups) go with it.
+    QList<QPointer<QWidget>> windows;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (!widget->parentWidget()) windows.append(widget);
+    }
+    for (const auto& window : windows) delete window.data();
+    // What was handed to deleteLater goes now too, while there is a Qt to take it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::shared_ptr<Responder> DesktopIntegration::responder() { return qt_->responder; }

@@ -36,6 +36,9 @@ public:
     // The extension settings addresses open the quick-action page (QtQuickActionsPage); every
     // other settings address the desktop's own settings (DesktopSettingsPages).
     std::shared_ptr<SettingsPageHandler> settingsPages() override;
+    // Deletes every top-level window of ours now: those who held one (window peers, the
+    // quick-action page) hold it weakly and find it gone.
+    void shutDown() override;
 
 private:
     struct Qt;

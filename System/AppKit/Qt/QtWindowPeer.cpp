@@ -119,6 +119,10 @@ void QtWindowPeer::orderFront(bool makeKey) {
     // Shown at the frame the model holds, even where the window manager had other plans.
     setFrame(window_.frame());
     widget_->show();
+    // Minimised by the window manager while the model holds it open: it comes back.
+    if ((widget_->windowState() & Qt::WindowMinimized) && !window_.isMiniaturized()) {
+        widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    }
     widget_->raise();
     if (makeKey) widget_->activateWindow();
 }

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "System/AppKit/NSAlert.h"
 #include "System/AppKit/NSApplicationMain.h"
@@ -297,15 +298,17 @@ TEST_F(DesktopIntegrationTest, SecondStartHandsItsArgumentsToTheRunningInstance)
         for (const auto& text : texts) urls.push_back(*URL::string(text));
         NSApplication::shared().openURLs(urls);
     }));
-    corvale::test::ProcessRun second;
-    DispatchQueue::main().async([&] {
-        setenv("CORVALE_SECOND_START_BUNDLE", bundle.c_str(), 1);
-        second = corvale::test::runProcess({"/proc/self/exe"});
-        unsetenv("CORVALE_SECOND_START_BUNDLE");
+    // From a thread of its own: the instance answers the second start from its loop, which
+    // keeps running meanwhile. Bounded, since a start that found no answer would run on.
+    setenv("CORVALE_SECOND_START_BUNDLE", bundle.c_str(), 1);
+    auto started = std::async(std::launch::async, [self = std::filesystem::read_symlink("/proc/self/exe").string()] {
+        return corvale::test::runProcess({"/usr/bin/timeout", "60", self});
     });
     // Ends when the handed-over links reach the delegate, which terminates.
     DispatchQueue::main().asyncAfter(std::chrono::seconds(20), [] { NSApplication::shared().terminate(); });
     NSApplication::shared().run();
+    const auto second = started.get();
+    unsetenv("CORVALE_SECOND_START_BUNDLE");
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "second start ended with 0\n");
     EXPECT_EQ(delegate->opened, (std::vector<std::string>{"file:///tmp/picked%20image.png", "https://example.org/a?b=1"}));
