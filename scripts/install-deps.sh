@@ -10,6 +10,8 @@ packages=(
   libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
   # the PNG road: checksums and inflating without an image library
   libisal-dev
+  # what the PNG check's inflater is measured against (bench/PngInflateBench.cpp)
+  libdeflate-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
   # Qt's own texts (file dialogs, standard buttons) in the user's language

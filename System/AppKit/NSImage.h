@@ -106,8 +106,10 @@ public:
 
     // On a pasteboard the image offers "public.png" and its own source type. Their bytes go
     // to the store from the file as it is, or (a PNG made from another format, unless
-    // pngData() made it already) are encoded straight into the store as it writes them, and
-    // so are held by no one while the image waits for its turn.
+    // pngData() made it already) are encoded as the store writes them, and so are held by no
+    // one while the image waits for its turn. Once one image has been written, the PNG of the
+    // next image made from a file of another format is encoded ahead, one at a time, while the
+    // writer copies and pauses.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
     std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;
@@ -115,6 +117,7 @@ public:
     // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
     explicit NSImage(NSSize size);
+    ~NSImage() override;
 
 private:
     // The original bytes, as the pasteboard takes them.
@@ -123,6 +126,7 @@ private:
     // The picture, drawn first when a handler is waiting to draw it.
     std::shared_ptr<const ImageSource> currentSource() const;
     void keepPicture(const CGImage& picture);
+    void forgetMadeAhead();
 
     mutable std::mutex sourceMutex_;
     mutable std::shared_ptr<const ImageSource> source_;
@@ -130,6 +134,10 @@ private:
     bool flipped_ = false;
     mutable DrawingHandler handler_;
     std::shared_ptr<NSGraphicsContext> focus_, previous_;
+    // Tells this image from every other of the process, for its PNG made ahead.
+    const std::uint64_t serial_;
+    // Whether its pasteboard PNG may be made ahead of its write.
+    bool enlisted_ = false;
     mutable std::mutex pngMutex_;
     mutable bool pngTried_ = false;
     mutable std::shared_ptr<const Data> png_;
