@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -69,47 +70,49 @@ public:
         }
     }
 
-    // A name of the feed split at its prefix, in one pass over its few bytes.
+    // A name of the feed split at its prefix. The prefix's first eight bytes are kept as one
+    // number too, so that it is told from the last one looked up at once.
     struct Name {
         std::string_view prefix, local;
         bool prefixed = false;
+        std::uint64_t prefixKey = 0;
     };
     static Name split(const char* qualified) {
-        std::size_t length = 0, colon = 0;
-        bool prefixed = false;
-        for (; qualified[length]; ++length) {
-            if (qualified[length] == ':' && !prefixed) {
-                prefixed = true;
-                colon = length;
-            }
+        std::size_t colon = 0;
+        std::uint64_t key = 0;
+        for (; qualified[colon] && qualified[colon] != ':'; ++colon) {
+            if (colon < 8) key |= std::uint64_t(static_cast<unsigned char>(qualified[colon])) << (8 * colon);
         }
-        if (!prefixed) return {{}, std::string_view(qualified, length), false};
-        return {std::string_view(qualified, colon), std::string_view(qualified + colon + 1, length - colon - 1), true};
+        if (!qualified[colon]) return {{}, std::string_view(qualified, colon), false, 0};
+        const char* local = qualified + colon + 1;
+        return {std::string_view(qualified, colon), std::string_view(local, std::strlen(local)), true, key};
     }
 
     // The local name when `name` (an element's or attribute's) is in the updater's
     // namespace; empty otherwise. An attribute without a prefix is in no namespace.
     std::string_view sparkleName(const Name& name, bool attribute = false) const {
-        if (!name.prefixed) return !attribute && isSparkle({}) ? name.local : std::string_view();
-        return isSparkle(name.prefix) ? name.local : std::string_view();
+        if (!name.prefixed) return !attribute && isSparkle({}, 0) ? name.local : std::string_view();
+        return isSparkle(name.prefix, name.prefixKey) ? name.local : std::string_view();
     }
     std::string_view sparkleName(const char* qualified, bool attribute = false) const {
         return sparkleName(split(qualified), attribute);
     }
     // The name when it belongs to RSS: no prefix, and no default namespace of the updater's.
     std::string_view rssName(const Name& name) const {
-        if (name.prefixed || isSparkle({})) return {};
+        if (name.prefixed || isSparkle({}, 0)) return {};
         return name.local;
     }
     std::string_view rssName(const char* qualified) const { return rssName(split(qualified)); }
 
 private:
-    bool isSparkle(std::string_view prefix) const {
+    bool isSparkle(std::string_view prefix, std::uint64_t key) const {
         // Most elements declare nothing: the last answers for the default namespace and for
         // one prefix hold until a declaration comes or goes.
         Cached& cached = prefix.empty() ? default_ : named_;
-        if (cached.valid && cached.prefix == prefix) return cached.sparkle;
-        cached = {true, prefix, sparkle_.contains(prefix)};
+        if (cached.valid && cached.key == key && cached.prefix.size() == prefix.size() &&
+            (prefix.size() <= 8 || cached.prefix == prefix))
+            return cached.sparkle;
+        cached = {true, prefix, key, sparkle_.contains(prefix)};
         return cached.sparkle;
     }
     void forget() { default_.valid = named_.valid = false; }
@@ -121,6 +124,7 @@ private:
     struct Cached {
         bool valid = false;
         std::string_view prefix;
+        std::uint64_t key = 0;
         bool sparkle = false;
     };
 
