@@ -117,6 +117,16 @@ TEST(SUAppcast, TheNamespaceCountsNotThePrefix) {
         {"the updater's namespace as the default of one element",
          feed("<item><version xmlns=\"" + sparkleURI + "\">6</version><enclosure url=\"https://e.invalid/x\"/></item>"),
          {"6"}},
+        {"long prefixes alike in their first letters, the other first",
+         "<rss xmlns:longprefix1=\"" + sparkleURI + "\" xmlns:longprefix2=\"urn:other\"><channel><item>"
+         "<longprefix2:version>3</longprefix2:version><longprefix1:version>4</longprefix1:version>"
+         "<enclosure url=\"https://e.invalid/x\"/></item></channel></rss>",
+         {"4"}},
+        {"long prefixes alike in their first letters, the updater's first",
+         "<rss xmlns:longprefix1=\"" + sparkleURI + "\" xmlns:longprefix2=\"urn:other\"><channel><item>"
+         "<longprefix1:version>4</longprefix1:version><longprefix2:version>3</longprefix2:version>"
+         "<enclosure url=\"https://e.invalid/x\"/></item></channel></rss>",
+         {"4"}},
         {"declared twice on one element, the last counts",
          "<rss xmlns:sparkle=\"" + sparkleURI + "\"><channel><item xmlns:p=\"" + sparkleURI +
              "\" xmlns:p=\"urn:other\"><p:version>7</p:version><sparkle:version>8</sparkle:version>"
