@@ -1,11 +1,10 @@
 // The updater's costs that grow with their input: reading an appcast and choosing its best
 // item, against pugixml's parse of the same text alone; a 16 MiB feed whose newest release
 // carries 4 MiB of notes, read, chosen from and its notes made into the alert's text (what a
-// person waits for between the feed's last byte and the alert), taking turns in one run with
-// pugixml's parse of the same bytes, for an ordinary feed and a hostile one, the heap cold
-// and warm; and checking the Ed25519 signature of a 50 MB archive, against
-// `openssl pkeyutl -verify` on the same bytes (a whole process, as a publisher's script
-// would run it).
+// person waits for between the feed's last byte and the alert), taking turns with pugixml's parse of
+// the same bytes, for an ordinary feed and a hostile one; and checking the Ed25519
+// signature of a 50 MB archive, against `openssl pkeyutl -verify` on the same bytes (a whole
+// process, as a publisher's script would run it).
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
