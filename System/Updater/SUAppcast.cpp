@@ -21,11 +21,13 @@ namespace sys {
 namespace {
 
 // XML's own white space: what a feed may put around a value.
+// Looked at one byte at a time: a value has few blanks around it, if any.
 std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
+    return text.substr(first, last - first);
 }
 
 std::optional<std::uint64_t> lengthOf(std::string_view text) {
