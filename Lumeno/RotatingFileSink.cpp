@@ -32,19 +32,63 @@ void report(const std::string& text) {
     std::fflush(stdout);
 }
 
+// Notices about the file's lines no longer reaching it go where a person looks for trouble.
+void notice(const std::string& text) {
+    std::string line = "LogMan: " + text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The error for an open of the log file that failed with `error`; `notRegular` when
+// something other than a regular file stands at the path.
+sys::Error openError(int error, bool notRegular, const std::string& path) {
+    if (!notRegular) return sys::fileError(error, path, sys::FileOperation::write);
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return sys::Error(sys::NSCocoaErrorDomain, sys::NSFileWriteUnknownError,
+                      {{sys::NSLocalizedDescriptionKey,
+                        "The file \u201c" + name + "\u201d couldn\u2019t be saved because it is not a regular file "
+                        "(a symbolic link, a folder or a device stands in its place); it is left alone."},
+                       {sys::NSFilePathErrorKey, path}});
+}
+
+struct Opened {
+    sys::FileDescriptor fd;
+    int error = 0;
+    bool notRegular = false;
+};
+
 // Opens the log file for appending; a file made here gets `mode` exactly, an existing one
-// keeps the mode its owner gave it.
-sys::FileDescriptor openForAppending(const std::string& path, unsigned mode) {
+// keeps the mode its owner gave it. A link is not followed and a FIFO not waited on: only a
+// regular file is taken.
+Opened openForAppending(const std::string& path, unsigned mode) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+    Opened opened;
     for (;;) {
-        auto fd = sys::FileDescriptor::open(path, O_WRONLY | O_APPEND);
-        if (fd || errno != ENOENT) return fd;
-        fd = sys::FileDescriptor::open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, mode);
-        if (fd) {
-            ::fchmod(fd.get(), mode);  // the umask must not narrow it
-            return fd;
+        opened.fd = sys::FileDescriptor::open(path, flags);
+        if (!opened.fd && errno == ENOENT) {
+            opened.fd = sys::FileDescriptor::open(path, flags | O_CREAT | O_EXCL, mode);
+            if (opened.fd) {
+                ::fchmod(opened.fd.get(), mode);  // the umask must not narrow it
+                return opened;
+            }
+            if (errno == EEXIST) continue;  // made by someone else meanwhile
         }
-        if (errno != EEXIST) return fd;
+        break;
     }
+    if (!opened.fd) {
+        opened.error = errno;
+        // A link (ELOOP), a folder (EISDIR), a FIFO nobody reads (ENXIO).
+        opened.notRegular = opened.error == ELOOP || opened.error == EISDIR || opened.error == ENXIO;
+        return opened;
+    }
+    struct stat st {};
+    if (::fstat(opened.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        opened.fd.reset();
+        opened.error = EINVAL;
+        opened.notRegular = true;
+    }
+    return opened;
 }
 
 std::uint64_t sizeOf(const sys::FileDescriptor& fd) {
@@ -54,16 +98,19 @@ std::uint64_t sizeOf(const sys::FileDescriptor& fd) {
 
 }  // namespace
 
-RotatingFileSink::RotatingFileSink(sys::URL fileURL, std::shared_ptr<FileRotationDelegate> delegate)
+RotatingFileSink::RotatingFileSink(sys::URL fileURL, std::shared_ptr<FileRotationDelegate> delegate,
+                                   std::chrono::milliseconds retryInterval)
     : spdlog::sinks::base_sink<std::mutex>(
           std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, kLineEnd)),
       fileURL_(std::move(fileURL)),
-      delegate_(std::move(delegate)) {
+      delegate_(std::move(delegate)),
+      retryInterval_(retryInterval) {
     archiveDateFormat_.setLocale(sys::Locale("en_US_POSIX"));
     archiveDateFormat_.setTimeZone(sys::TimeZone::gmt());
     archiveDateFormat_.setDateFormat("yyyyMMdd'T'HHmmssZZZZZ");
-    fd_ = openForAppending(fileURL_.path(), kFilePermissions);
-    if (!fd_) throw sys::fileError(errno, fileURL_.path(), sys::FileOperation::write);
+    auto opened = openForAppending(fileURL_.path(), kFilePermissions);
+    if (!opened.fd) throw openError(opened.error, opened.notRegular, fileURL_.path());
+    fd_ = std::move(opened.fd);
     size_ = sizeOf(fd_);
 }
 
@@ -76,6 +123,8 @@ void RotatingFileSink::sink_it_(const spdlog::details::log_msg& msg) {
     formatter_->format(msg, line);
     // A file left full by an earlier run is archived before it takes more.
     if (size_ > kMaximumFileSize) archive();
+    // Full, and the archive failed: the limit holds; the other outputs still have the line.
+    if (holding_) return;
     buffer_.append(line.data(), line.size());
     size_ += line.size();
     if (size_ > kMaximumFileSize) archive();
@@ -112,29 +161,44 @@ std::string RotatingFileSink::archiveName() {
     return fileURL_.lastPathComponent() + "." + archiveDateFormat_.string(sys::Date::now()) + "_" + uuid;
 }
 
+bool RotatingFileSink::mayRetry() { return std::chrono::steady_clock::now() >= retryAt_; }
+
 void RotatingFileSink::archive() {
     writeOut();
+    if (!mayRetry()) return;
     const sys::URL archiveURL = fileURL_.deletingLastPathComponent().appendingPathComponent(archiveName());
     try {
         sys::FileManager::defaultManager().moveItem(fileURL_, archiveURL);
     } catch (const sys::Error& error) {
         if (error.code() == sys::NSFileNoSuchFileError) {
             // Someone removed the file: there is nothing to archive, so begin a new one.
+            endHolding();
             fd_.reset();
             reopen();
             return;
         }
-        // The file keeps growing; the next line tries again.
         if (!archiveFailing_) report("cannot archive " + fileURL_.path() + ": " + error.localizedDescription());
         archiveFailing_ = true;
+        retryAt_ = std::chrono::steady_clock::now() + retryInterval_;
+        if (!holding_) {
+            notice(fileURL_.path() + " has reached its limit of " + std::to_string(kMaximumFileSize) +
+                   " bytes and cannot be archived; until it can, lines go to standard output only");
+        }
+        holding_ = true;
         return;
     }
-    archiveFailing_ = false;
+    endHolding();
     fd_.reset();
     size_ = 0;
     delegate_->didArchiveFileURL(fileURL_, archiveURL);
     removeOldArchives();
     reopen();
+}
+
+void RotatingFileSink::endHolding() {
+    if (holding_) notice(fileURL_.path() + " takes lines again");
+    holding_ = false;
+    archiveFailing_ = false;
 }
 
 void RotatingFileSink::removeOldArchives() {
@@ -175,14 +239,16 @@ void RotatingFileSink::removeOldArchives() {
 }
 
 bool RotatingFileSink::reopen() {
-    fd_ = openForAppending(fileURL_.path(), kFilePermissions);
+    if (!mayRetry()) return false;
+    auto opened = openForAppending(fileURL_.path(), kFilePermissions);
+    fd_ = std::move(opened.fd);
     if (!fd_) {
-        const int error = errno;
         if (!openFailing_) {
             report("cannot open " + fileURL_.path() + ", lines are lost until it can: " +
-                   sys::fileError(error, fileURL_.path(), sys::FileOperation::write).localizedDescription());
+                   openError(opened.error, opened.notRegular, fileURL_.path()).localizedDescription());
         }
         openFailing_ = true;
+        retryAt_ = std::chrono::steady_clock::now() + retryInterval_;
         return false;
     }
     if (openFailing_) report("writing to " + fileURL_.path() + " again");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,16 +24,26 @@ namespace lumeno {
 // "<name>.<yyyyMMdd'T'HHmmssZ in UTC>_<lower-case UUID>", the oldest archives by
 // modification date are deleted until kMaximumArchivedFiles remain, and a new file is
 // begun. A new file gets mode 0640 whatever the umask. A failed archive, deletion or write
-// is reported on standard output (once until it works again) and writing goes on.
+// is reported on standard output (once until it works again) and writing goes on, except
+// that a file which cannot be archived takes no line past the limit: the limit holds, the
+// lines go to the other outputs only, and standard error says so once. A failed archive or
+// open is retried at most once per retry interval, so a line costs no failing system call.
+//
+// The file is opened without following a symbolic link and without waiting on a FIFO, and
+// anything but a regular file is refused: a link planted in its place never gets the log
+// appended to what it points at.
 class RotatingFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     static constexpr std::uint64_t kMaximumFileSize = 10485760;
     static constexpr std::size_t kMaximumArchivedFiles = 10;
     static constexpr unsigned kFilePermissions = 0640;
+    static constexpr std::chrono::milliseconds kRetryInterval{10000};
 
     // Opens (or creates) the file at once. Throws the file system's error (sys::Error) when
-    // it cannot; the folder must exist.
-    RotatingFileSink(sys::URL fileURL, std::shared_ptr<FileRotationDelegate> delegate);
+    // it cannot, or when something other than a regular file stands at its path; the folder
+    // must exist.
+    RotatingFileSink(sys::URL fileURL, std::shared_ptr<FileRotationDelegate> delegate,
+                     std::chrono::milliseconds retryInterval = kRetryInterval);
 
     const sys::URL& fileURL() const { return fileURL_; }
 
@@ -45,12 +56,17 @@ protected:
 private:
     void writeOut();
     void archive();
+    // The file was archived or is gone: it takes lines again.
+    void endHolding();
     void removeOldArchives();
     bool reopen();
+    // False while an earlier failure's retry interval runs.
+    bool mayRetry();
     std::string archiveName();
 
     const sys::URL fileURL_;
     const std::shared_ptr<FileRotationDelegate> delegate_;
+    const std::chrono::milliseconds retryInterval_;
     sys::DateFormatter archiveDateFormat_;
     sys::FileDescriptor fd_;
     std::string buffer_;     // lines not yet written
@@ -59,6 +75,9 @@ private:
     bool archiveFailing_ = false;
     bool openFailing_ = false;
     bool writeFailing_ = false;
+    // Full and not archivable: lines go to the other outputs only.
+    bool holding_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
 };
 
 }  // namespace lumeno

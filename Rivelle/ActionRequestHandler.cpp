@@ -51,8 +51,9 @@ void ActionRequestHandler::beginRequest(sys::NSExtensionContextPtr context) {
             "public.image",
             [group, list](std::optional<sys::URL> url, bool /*openedInPlace*/, sys::ErrorPtr error) mutable {
                 if (url) {
-                    // The image holds none of the file's bytes; a photo's PNG is encoded as it
-                    // is written, so a list of many images costs no more than one.
+                    // The image holds none of the file's bytes; a photo's PNG is made only as
+                    // its write comes near, one ahead at most, so a list of many images costs
+                    // about what two do.
                     if (auto image = sys::NSImage::contentsOf(*url)) list->append(std::move(image));
                 } else if (error) {
                     std::printf("%s\n", error->localizedDescription().c_str());

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,9 +14,17 @@
 
 #include <benchmark/benchmark.h>
 
-// Throughput of the dispatch layer, with a plain thread pool of the same width as the
-// anchor: the global queues should be no slower than the simplest pool one could write.
-// Every producer submits blocks that only count down, so what is measured is the queueing.
+#include <oneapi/tbb/concurrent_queue.h>
+#include <oneapi/tbb/queuing_mutex.h>
+#include <oneapi/tbb/spin_mutex.h>
+#include <oneapi/tbb/task_group.h>
+
+// Throughput of the dispatch layer against what a C++ developer would pick instead: oneTBB's
+// task_group for work spread over the cores, a thread fed by TBB's concurrent queue for work
+// that runs one block at a time, and TBB's mutexes where a serial queue only guards state.
+// Every block only counts down, so what is measured is the queueing. Each peer's benchmark
+// follows ours under the same name with "tbb" in front; bench/take-turns.sh runs them in
+// turns and prints the medians.
 
 namespace {
 
@@ -26,54 +33,6 @@ using sys::DispatchQueue;
 using sys::DispatchSourceTimer;
 
 const int width = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-
-// The anchor: one mutex, one condition variable, one list, a fixed set of threads.
-class PlainThreadPool {
-public:
-    explicit PlainThreadPool(int threads) {
-        for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-    }
-    ~PlainThreadPool() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& worker : workers_) worker.join();
-    }
-    void submit(std::function<void()> block) {
-        {
-            std::lock_guard lock(mutex_);
-            blocks_.push_back(std::move(block));
-        }
-        ready_.notify_one();
-    }
-
-private:
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-            if (blocks_.empty()) return;
-            auto block = std::move(blocks_.front());
-            blocks_.pop_front();
-            lock.unlock();
-            block();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> blocks_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
-};
-
-PlainThreadPool& plainPool() {
-    static PlainThreadPool pool(width);
-    return pool;
-}
 
 // Counts blocks down; the last one wakes the producer.
 class Countdown {
@@ -119,18 +78,19 @@ void globalAsync(benchmark::State& state) {
 }
 BENCHMARK(globalAsync)->Arg(1000)->Arg(100000)->UseRealTime();
 
-// The same through the plain pool.
-void plainPoolAsync(benchmark::State& state) {
+// The same through a task_group, waited for as TBB's users do: the waiting thread helps.
+void tbbGlobalAsync(benchmark::State& state) {
     const auto blocks = state.range(0);
-    auto& pool = plainPool();
     for (auto _ : state) {
         Countdown countdown(blocks);
-        for (std::int64_t i = 0; i < blocks; ++i) pool.submit([&countdown] { countdown.done(); });
+        tbb::task_group group;
+        for (std::int64_t i = 0; i < blocks; ++i) group.run([&countdown] { countdown.done(); });
+        group.wait();
         countdown.wait();
     }
     state.SetItemsProcessed(state.iterations() * blocks);
 }
-BENCHMARK(plainPoolAsync)->Arg(1000)->Arg(100000)->UseRealTime();
+BENCHMARK(tbbGlobalAsync)->Arg(1000)->Arg(100000)->UseRealTime();
 
 // As many producers as cores, each a block on the pool that submits its share: work that
 // fans out from inside the workers.
@@ -152,22 +112,23 @@ void globalAsyncFromWorkers(benchmark::State& state) {
 }
 BENCHMARK(globalAsyncFromWorkers)->Arg(100000)->UseRealTime();
 
-void plainPoolAsyncFromWorkers(benchmark::State& state) {
+void tbbGlobalAsyncFromWorkers(benchmark::State& state) {
     const auto blocks = state.range(0);
     const auto share = blocks / width;
-    auto& pool = plainPool();
     for (auto _ : state) {
         Countdown countdown(share * width);
+        tbb::task_group group;
         for (int p = 0; p < width; ++p) {
-            pool.submit([&countdown, &pool, share] {
-                for (std::int64_t i = 0; i < share; ++i) pool.submit([&countdown] { countdown.done(); });
+            group.run([&countdown, &group, share] {
+                for (std::int64_t i = 0; i < share; ++i) group.run([&countdown] { countdown.done(); });
             });
         }
+        group.wait();
         countdown.wait();
     }
     state.SetItemsProcessed(state.iterations() * share * width);
 }
-BENCHMARK(plainPoolAsyncFromWorkers)->Arg(100000)->UseRealTime();
+BENCHMARK(tbbGlobalAsyncFromWorkers)->Arg(100000)->UseRealTime();
 
 // Blocks counted by a group, as callers usually do it.
 void globalGroupAsync(benchmark::State& state) {
@@ -183,10 +144,11 @@ void globalGroupAsync(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * blocks);
 }
 BENCHMARK(globalGroupAsync)->Arg(1000)->Arg(100000)->UseRealTime();
+// Its peer is tbbGlobalAsync: a task_group is TBB's way to count and wait.
 
 // Blocks per second through one serial queue, waited for with a final sync.
-void serialAsync(benchmark::State& state) {
-    DispatchQueue queue("bench.serial");
+template <class Queue>
+void runSerialAsync(benchmark::State& state, Queue& queue) {
     const auto blocks = state.range(0);
     long sum = 0;
     for (auto _ : state) {
@@ -196,9 +158,51 @@ void serialAsync(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * blocks);
 }
+
+void serialAsync(benchmark::State& state) {
+    DispatchQueue queue("bench.serial");
+    runSerialAsync(state, queue);
+}
 BENCHMARK(serialAsync)->Arg(1000)->Arg(10000)->UseRealTime();
 
-// Round trip of an uncontended sync on a serial queue.
+// One thread that runs the blocks it pops from TBB's concurrent queue, in order: the serial
+// executor one would write with TBB. It sleeps in the queue's blocking pop when idle.
+class TbbSerialExecutor {
+public:
+    TbbSerialExecutor() : thread_([this] {
+        for (;;) {
+            std::function<void()> block;
+            blocks_.pop(block);
+            if (!block) return;
+            block();
+        }
+    }) {}
+    ~TbbSerialExecutor() {
+        blocks_.push({});
+        thread_.join();
+    }
+    void async(std::function<void()> block) { blocks_.push(std::move(block)); }
+    void sync(const std::function<void()>& block) {
+        Countdown ran(1);
+        blocks_.push([&] {
+            block();
+            ran.done();
+        });
+        ran.wait();
+    }
+
+private:
+    tbb::concurrent_bounded_queue<std::function<void()>> blocks_;
+    std::thread thread_;
+};
+
+void tbbSerialAsync(benchmark::State& state) {
+    TbbSerialExecutor queue;
+    runSerialAsync(state, queue);
+}
+BENCHMARK(tbbSerialAsync)->Arg(1000)->Arg(10000)->UseRealTime();
+
+// Round trip of an uncontended sync on a serial queue: it runs on the caller's thread.
 void serialSync(benchmark::State& state) {
     startPool();
     DispatchQueue queue("bench.sync");
@@ -206,6 +210,58 @@ void serialSync(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(queue.syncResult([&] { return ++value; }));
 }
 BENCHMARK(serialSync);
+
+// What a serial queue's sync stands for when it only guards state: a lock.
+void tbbSerialSync(benchmark::State& state) {
+    tbb::spin_mutex mutex;
+    int value = 0;
+    for (auto _ : state) {
+        tbb::spin_mutex::scoped_lock lock(mutex);
+        benchmark::DoNotOptimize(++value);
+    }
+}
+BENCHMARK(tbbSerialSync);
+
+// Many blocks of the pool each syncing on one serial queue at once, far more than the pool
+// has threads: the queue passes from one waiting caller to the next.
+void serialSyncFromJobs(benchmark::State& state) {
+    const auto jobs = state.range(0);
+    DispatchQueue queue("bench.sync-from-jobs");
+    long sum = 0;  // guarded by the queue
+    for (auto _ : state) {
+        Countdown countdown(jobs);
+        for (std::int64_t i = 0; i < jobs; ++i) {
+            DispatchQueue::global().async([&] {
+                queue.sync([&sum] { ++sum; });
+                countdown.done();
+            });
+        }
+        countdown.wait();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * jobs);
+}
+BENCHMARK(serialSyncFromJobs)->Arg(1000)->UseRealTime();
+
+// The same with TBB: tasks of a task_group taking a fair (queuing) mutex in turn.
+void tbbSerialSyncFromJobs(benchmark::State& state) {
+    const auto jobs = state.range(0);
+    tbb::queuing_mutex mutex;
+    long sum = 0;
+    for (auto _ : state) {
+        tbb::task_group group;
+        for (std::int64_t i = 0; i < jobs; ++i) {
+            group.run([&] {
+                tbb::queuing_mutex::scoped_lock lock(mutex);
+                ++sum;
+            });
+        }
+        group.wait();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * jobs);
+}
+BENCHMARK(tbbSerialSyncFromJobs)->Arg(1000)->UseRealTime();
 
 // Enter and leave on one group, from one thread and from several at once.
 void groupEnterLeave(benchmark::State& state) {

@@ -16,7 +16,8 @@ rounds=${ROUNDS:-3}
 rm -rf "$side/src"
 mkdir -p "$side/src"
 git archive "$base" | tar -x -C "$side/src"
-cp bench/DispatchBench.cpp "$side/src/bench/"
+# The benchmark needs its peer linked, which an older base does not do.
+cp bench/DispatchBench.cpp bench/CMakeLists.txt "$side/src/bench/"
 cmake -S "$side/src" -B "$side/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$side/build" -j4 --target DispatchBench >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,14 +1,27 @@
 // Lines per second through LogMan (both outputs, our formatting, a serial queue per output)
-// against spdlog's asynchronous logger with the same two sinks and the line handed over
-// ready-made, in the same run; and how long one info(_:) call keeps its caller while the
-// file output is busy. Standard output goes to /dev/null while a benchmark runs.
+// against spdlog's asynchronous loggers set up the same way: one thread pool, of one thread,
+// per output, built once outside the timed loop, and the line handed over ready-made, in
+// the same run; and how long one info(_:) call keeps its caller while the file output is
+// busy. A round of either ends when every line is written. Standard output goes to
+// /dev/null while a benchmark runs.
+//
+// And the file output alone, on the calling thread: lines into a file with room, against lines
+// into a full file whose folder is read-only, so it cannot be archived (what a person with
+// such a folder waits for on every line).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +31,7 @@
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "CorvaleKit/foundation/CorvaleApp.h"
@@ -99,17 +113,77 @@ void BM_LogManLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLinesPerRound);
 }
 
+// Passes lines on to a sink and counts them, so a round can wait until the output's own
+// thread has written every line, without tearing its pool down.
+class CountingSink : public spdlog::sinks::sink {
+public:
+    explicit CountingSink(spdlog::sink_ptr inner) : inner_(std::move(inner)) {}
+    void log(const spdlog::details::log_msg& message) override {
+        inner_->log(message);
+        std::lock_guard lock(mutex_);
+        ++written_;
+        changed_.notify_all();
+    }
+    void flush() override { inner_->flush(); }
+    void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
+    void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+        inner_->set_formatter(std::move(formatter));
+    }
+    void waitFor(std::uint64_t lines) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return written_ >= lines; });
+    }
+    std::uint64_t written() {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+
+private:
+    spdlog::sink_ptr inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t written_ = 0;
+};
+
+// As LogMan is built: each output behind a queue and a thread of its own.
+struct SpdlogPerOutput {
+    struct Output {
+        std::shared_ptr<CountingSink> sink;
+        std::shared_ptr<spdlog::details::thread_pool> pool;
+        std::shared_ptr<spdlog::async_logger> logger;
+    };
+    std::vector<Output> outputs;
+
+    SpdlogPerOutput() {
+        for (const auto& sink : spdlogSinks()) {
+            Output output;
+            output.sink = std::make_shared<CountingSink>(sink);
+            output.pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+            // Blocks the caller when its queue is full, as LogMan's queues never drop a line.
+            output.logger = std::make_shared<spdlog::async_logger>("bench", output.sink, output.pool,
+                                                                   spdlog::async_overflow_policy::block);
+            outputs.push_back(std::move(output));
+        }
+    }
+    void log(const std::string& line) {
+        for (auto& output : outputs) output.logger->log(spdlog::level::info, spdlog::string_view_t(line));
+    }
+    // Waits until every output has written `lines` lines in all.
+    void waitFor(std::uint64_t lines) {
+        for (auto& output : outputs) output.sink->waitFor(lines);
+    }
+    std::uint64_t written() { return outputs.front().sink->written(); }
+};
+
 void BM_SpdlogAsyncLines(benchmark::State& state) {
-    const auto sinks = spdlogSinks();
     const std::string line = readyMadeLine();
     SilentStdout silent;
+    SpdlogPerOutput log;
+    std::uint64_t logged = 0;
     for (auto _ : state) {
-        // The pool's end waits for every queued line, so the round ends when all are written.
-        auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-        auto logger = std::make_shared<spdlog::async_logger>("bench", sinks.begin(), sinks.end(), pool);
-        for (int i = 0; i < kLinesPerRound; ++i) logger->log(spdlog::level::info, spdlog::string_view_t(line));
-        logger.reset();
-        pool.reset();
+        for (int i = 0; i < kLinesPerRound; ++i) log.log(line);
+        logged += kLinesPerRound;
+        log.waitFor(logged);
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerRound);
 }
@@ -151,18 +225,65 @@ void BM_LogManCallWhileBusy(benchmark::State& state) {
 }
 
 void BM_SpdlogAsyncCallWhileBusy(benchmark::State& state) {
-    const auto sinks = spdlogSinks();
     const std::string line = readyMadeLine();
     SilentStdout silent;
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-    auto logger = std::make_shared<spdlog::async_logger>("bench", sinks.begin(), sinks.end(), pool);
-    measureCalls(state, [&] { logger->log(spdlog::level::info, spdlog::string_view_t(line)); });
-    logger.reset();
-    pool.reset();
+    SpdlogPerOutput log;
+    const auto before = log.written();
+    measureCalls(state, [&] { log.log(line); });
+    log.waitFor(before + static_cast<std::uint64_t>(state.iterations()));
+}
+
+// Root writes into read-only folders; for the calling thread only, it gives that up for a scope.
+class NoModeOverride {
+public:
+    NoModeOverride() { set(false); }
+    ~NoModeOverride() { set(true); }
+
+private:
+    static void set(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, data) != 0) return;
+        auto& entry = data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)];
+        entry.effective = on ? entry.effective | (entry.permitted & CAP_TO_MASK(CAP_DAC_OVERRIDE))
+                             : entry.effective & ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        ::syscall(SYS_capset, &header, data);
+    }
+};
+
+// state.range(0): 0, a file with room (archived when full, as usual); 1, a full file in a
+// read-only folder.
+void BM_FileOutputLines(benchmark::State& state) {
+    useBuiltApplication();
+    const bool stuck = state.range(0) == 1;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(corvale::CorvaleApp::getAppSanboxLogsPath().path()) / (stuck ? "stuck" : "room");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (stuck) {
+        std::ofstream(folder / "app.log").close();
+        fs::resize_file(folder / "app.log", lumeno::RotatingFileSink::kMaximumFileSize + 1);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    auto sink = std::make_shared<lumeno::RotatingFileSink>(
+        sys::URL::fileURLWithPath((folder / "app.log").string()), std::make_shared<lumeno::SampleFileRotationDelegate>());
+    spdlog::logger logger("file", sink);
+    const std::string line = readyMadeLine();
+    {
+        NoModeOverride noOverride;
+        SilentStdout silent;
+        for (auto _ : state) {
+            for (int i = 0; i < kLinesPerRound; ++i) logger.log(spdlog::level::info, spdlog::string_view_t(line));
+            logger.flush();
+        }
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    state.SetItemsProcessed(state.iterations() * kLinesPerRound);
 }
 
 }  // namespace
 
+BENCHMARK(BM_FileOutputLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LogManLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SpdlogAsyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SpdlogSyncLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# The quick action as a user runs it, whole processes side by side with their anchors in one
-# run: start-up, one small and one large PNG against the command-line clipboard tool, a photo
-# converted against `vips copy`, peak memory for one image and for 64, the pasteboard tool's
-# listing, and what hostile inputs cost. Prints a table of medians and peaks.
+# The quick action as a user meets it: from starting Rivelle until another client has read
+# the whole image back from the desktop clipboard (`xclip -o -selection clipboard -t
+# image/png`, checked by size, then byte for byte once the clock has stopped), against what a
+# user would do instead: `xclip -i` then the same read for a PNG, `vips copy` to PNG first for
+# a photo. The commands take turns run by run, each timed from its own parent (this script)
+# until the read has the whole image, and each row is run twice: with no clipboard owner
+# running (another client took the clipboard and went) and with one already serving an
+# earlier image. Then 64 files at once, less the 100 ms pause after each write the action
+# takes, against copying the files or converting them eight at a time; start-up with nothing
+# to do against /bin/true; peak memory.
 #
 #   bash bench/quick-action-road.sh [build-dir]     (default: build)
 #
-# Needs hyperfine, xclip and Xvfb (an X server is started when DISPLAY is unset), and the
-# vips command for the samples, which are made here in a temporary folder and removed after.
-# BASELINE=<another Rivelle executable> adds it to every timed row, for before/after figures.
+# Needs xclip, Xvfb (a server of its own is started when DISPLAY is unset), the vips command
+# and python3. RUNS sets the runs per command (default 15; RUNS64 for the 64-file rows, 3).
+# Prints min / median / max, and each median's ratio to the peer of its row.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
 source "$SRC/bench/samples.sh"
 BUILD=$(cd "${1:-build}" && pwd)
 RIVELLE="$BUILD/Lumeno.app/Contents/PlugIns/Rivelle.appex/Contents/MacOS/Rivelle"
-TOOL="$BUILD/System/AppKit/Tools/corvale-pasteboard"
-RUNS=${RUNS:-20}
-for tool in hyperfine xclip vips python3 /usr/bin/time; do
+export RUNS=${RUNS:-15} RUNS64=${RUNS64:-3}
+for tool in xclip vips python3 Xvfb /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "quick-action-road: $tool is missing" >&2; exit 2; }
 done
 [ -x "$RIVELLE" ] || { echo "quick-action-road: build first ($RIVELLE is missing)" >&2; exit 2; }
@@ -40,6 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb 90 99
+unset CORVALE_PLATFORM WAYLAND_DISPLAY
 # The pasteboard lives in the runtime folder, which is memory (tmpfs) on a desktop.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   RUNTIME=$(mktemp -d /dev/shm/corvale-road-XXXXXX)
@@ -51,84 +57,176 @@ export XDG_RUNTIME_DIR="$RUNTIME"
 
 # --- samples ----------------------------------------------------------------------------
 cd "$WORK"
-noise 800 600 90 small.png                 # about 1.1 MB
+noise 800 600 90 small.png                 # about 1.4 MB
 noise 4000 3000 30 large.png               # about 31 MB
+noise 8 8 30 tiny.png                      # what an owner already running serves
 photo photo.jpg                            # 4000 x 3000, quality 75
 mkdir many-png many-jpg
 for i in $(seq -w 1 64); do ln large.png "many-png/$i.png"; ln photo.jpg "many-jpg/$i.jpg"; done
-python3 - <<'EOF'
-import struct
-def webp_flat(width, height):  # as samples/make-samples.py makes tests/fixtures/Graphics/flat.webp
-    bits = []
-    put = lambda v, n: bits.extend((v >> k) & 1 for k in range(n))
-    put(0x2F, 8); put(width - 1, 14); put(height - 1, 14)
-    put(0, 1); put(0, 3)              # no alpha hint, version 0
-    put(0, 1); put(0, 1); put(0, 1)   # no transform, no colour cache, no meta codes
-    for s in (0, 0, 0, 255, 0):
-        put(1, 1); put(0, 1)
-        if s < 2: put(0, 1); put(s, 1)
-        else: put(1, 1); put(s, 8)
-    bits.extend([0] * (-len(bits) % 8))
-    data = bytes(sum(bits[i + k] << k for k in range(8)) for i in range(0, len(bits), 8))
-    data += b"\0" * (len(data) % 2)
-    chunk = b"VP8L" + struct.pack("<I", len(data)) + data
-    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
-open("flat-14000.webp", "wb").write(webp_flat(14000, 14000))   # past the decode budget
-open("flat-11000.webp", "wb").write(webp_flat(11000, 11000))   # just within it
-# A plain bitmap of 432 MB, sparse: 12000 x 12000, 24 bits.
-w = h = 12000; stride = (w * 3 + 3) // 4 * 4; size = 54 + stride * h
-with open("large.bmp", "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", size, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, stride * h, 2835, 2835, 0, 0))
-    f.truncate(size)
-EOF
 ls -l small.png large.png photo.jpg | awk '{print "sample", $9, $5, "bytes"}'
+echo "load before: $(uptime)"
 
 # --- time -------------------------------------------------------------------------------
-xclip_in() { echo "xclip -selection clipboard -t image/png -i $1"; }
-rows=()
-timed() {  # timed <label> <command>... : one hyperfine group, medians kept
-  local label=$1; shift
-  hyperfine -N -i --warmup 3 --runs "$RUNS" --export-json "$WORK/$label.json" "$@" >/dev/null 2>&1
-  rows+=("$label")
-}
-base() { [ -n "${BASELINE:-}" ] && echo "$BASELINE $*"; }
-timed startup "$RIVELLE $WORK/missing.png" /bin/true ${BASELINE:+"$(base "$WORK/missing.png")"}
-timed small-png "$RIVELLE small.png" "$(xclip_in small.png)" ${BASELINE:+"$(base small.png)"}
-timed large-png "$RIVELLE large.png" "$(xclip_in large.png)" ${BASELINE:+"$(base large.png)"}
-RUNS=5 timed photo-jpeg "$RIVELLE photo.jpg" "vips copy photo.jpg $WORK/out.png" ${BASELINE:+"$(base photo.jpg)"}
-"$RIVELLE" large.png >/dev/null
-timed list "$TOOL list"
-RUNS=3 timed hostile-webp "$RIVELLE flat-14000.webp" "$RIVELLE flat-11000.webp"
-RUNS=3 timed hostile-bmp "$RIVELLE large.bmp"
+python3 - "$RIVELLE" "$WORK" <<'PY'
+import filecmp, os, shlex, shutil, statistics, subprocess, sys, time
 
-# Paired: on a shared machine the load drifts between hyperfine's batches, so the PNG rows are
-# timed again with the commands taking turns, run by run, and each one's median kept.
-paired() {  # paired <label> <command>...
-  python3 - "$WORK/$1.paired" "${@:2}" <<'PY'
-import os, shlex, shutil, statistics, sys, time
-out, commands = sys.argv[1], [shlex.split(c) for c in sys.argv[2:]]
-runs = int(os.environ.get("RUNS", "20"))
-times = [[] for _ in commands]
-for i in range(runs + 3):
-    for k, argv in enumerate(commands):
-        start = time.perf_counter()
-        pid = os.posix_spawn(shutil.which(argv[0]), argv, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
-                                           (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)])
-        os.waitpid(pid, 0)
-        if i >= 3: times[k].append(time.perf_counter() - start)  # the first three warm up
-work, label = os.path.dirname(out) + "/", os.path.basename(out).removesuffix(".paired")
-first = statistics.median(times[0])
-with open(out, "w") as f:
-    for argv, t in zip(commands, times):
-        command = " ".join(argv).replace(work, "")
-        f.write(f"| {label} | `{command[-60:]}` | {statistics.median(t) * 1000:.1f} | {statistics.median(t) / first:.2f} |\n")
+rivelle, work = sys.argv[1], sys.argv[2]
+runs, runs64 = int(os.environ["RUNS"]), int(os.environ["RUNS64"])
+out = os.path.join(os.environ["XDG_RUNTIME_DIR"], "read-back.png")
+DEVNULL = [(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
+           (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_WRONLY, 0)]
+
+def spawn(argv, stdout=None):
+    actions = DEVNULL if stdout is None else [
+        (os.POSIX_SPAWN_OPEN, 1, stdout, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), DEVNULL[1]]
+    return os.posix_spawn(shutil.which(argv[0]) or argv[0], argv, os.environ, file_actions=actions)
+
+def run(argv):
+    """Runs a command to its end, as its parent sees it; its exit status."""
+    _, status = os.waitpid(spawn(argv), 0)
+    return os.waitstatus_to_exitcode(status)
+
+def shell(command):
+    return run(["sh", "-c", command])
+
+def read_back(size, bound=20.0):
+    """Reads the clipboard's PNG until it has `size` bytes (an owner may still be loading)."""
+    deadline = time.perf_counter() + bound
+    while time.perf_counter() < deadline:
+        _, status = os.waitpid(spawn(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], out), 0)
+        if os.waitstatus_to_exitcode(status) == 0 and os.path.getsize(out) == size:
+            return True
+    return False
+
+taken_file = os.path.join(work, "taken.txt")
+with open(taken_file, "w") as f:
+    f.write("taken\n")
+
+def no_owner():
+    """Another client takes the clipboard and goes: no owner of an earlier run answers."""
+    pid = spawn(["xclip", "-selection", "clipboard", "-i", "-quiet", taken_file])
+    deadline = time.perf_counter() + 10
+    while time.perf_counter() < deadline:
+        if subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout == b"taken\n":
+            break
+    os.kill(pid, 15)
+    os.waitpid(pid, 0)
+    deadline = time.perf_counter() + 10
+    while time.perf_counter() < deadline:
+        if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                          capture_output=True).returncode != 0:
+            return
+
+def owner_running(serve):
+    """An owner already serves a small image: Rivelle's helper, or an xclip."""
+    no_owner()
+    if serve == "rivelle":
+        run([rivelle, os.path.join(work, "tiny.png")])
+    else:
+        run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", os.path.join(work, "tiny.png")])
+    read_back(os.path.getsize(os.path.join(work, "tiny.png")))
+
+def reference(label, steps):
+    """The bytes a contestant leaves on the clipboard, made once, untimed."""
+    no_owner()
+    for step in steps:
+        run(step)
+    path = os.path.join(work, "expected-" + label + ".png")
+    for _ in range(2000):
+        if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"],
+                          stdout=open(path, "wb")).returncode == 0 and os.path.getsize(path) > 100:
+            break
+    print(f"reference {label}: {os.path.getsize(path)} bytes", file=sys.stderr, flush=True)
+    # Ours and the peer's PNG of the same photo differ in bytes, not in pixels.
+    if subprocess.run(["vips", "max", path], capture_output=True).returncode != 0:
+        sys.exit(f"quick-action-road: {label}: what was read back is no PNG")
+    return path
+
+rows = []  # (row, command, times in seconds, failures)
+def race(row, contestants, count, setup=None):
+    """contestants: (name, [argv...], expected file or None, seconds taken off). The commands
+    take turns, run by run; `setup(name)` runs untimed before each."""
+    times = {c[0]: [] for c in contestants}
+    failures = {c[0]: 0 for c in contestants}
+    for i in range(count + 1):  # the first round warms the caches and is dropped
+        for name, steps, expected, less in contestants:
+            if setup: setup(name)
+            start = time.perf_counter()
+            statuses = [run(step) for step in steps]
+            good = read_back(os.path.getsize(expected)) if expected else True
+            elapsed = time.perf_counter() - start
+            why = "" if good else f"nothing whole to read within 20 s (exit statuses {statuses})"
+            if expected and good and not filecmp.cmp(out, expected, shallow=False):
+                good, why = False, "other bytes read back"
+            if not good:
+                failures[name] += 1
+                print(f"{row}: {name}: run {i} failed: {why}", file=sys.stderr, flush=True)
+            elif i > 0:
+                times[name].append(elapsed - less)
+    for c in contestants:
+        rows.append((row, c[0], times[c[0]], failures[c[0]]))
+        if times[c[0]]:
+            print(f"{row}: {c[0]}: median {statistics.median(times[c[0]]) * 1000:.1f} ms", file=sys.stderr, flush=True)
+
+def ms(t): return f"{t * 1000:.1f}"
+
+R = lambda *files: [rivelle, *[os.path.join(work, f) for f in files]]
+xclip_in = lambda f: ["xclip", "-selection", "clipboard", "-t", "image/png", "-i", os.path.join(work, f)]
+vips_png = os.path.join(work, "vips.png")
+vips_copy = ["vips", "copy", os.path.join(work, "photo.jpg"), vips_png]
+
+race("start-up, nothing to do", [("Rivelle missing.png", [R("missing.png")], None, 0), ("/bin/true", [["/bin/true"]], None, 0)],
+     runs)
+
+expected = {f: os.path.join(work, f) for f in ("small.png", "large.png")}
+copies = os.path.join(work, "copies")
+os.makedirs(copies, exist_ok=True)
+ours_photo = reference("rivelle-photo", [R("photo.jpg")])
+theirs_photo = reference("vips-photo", [vips_copy, xclip_in("vips.png")])
+for owner in ("no owner", "owner running"):
+    setup = (lambda name: no_owner()) if owner == "no owner" else \
+            (lambda name: owner_running("rivelle" if name.startswith("Rivelle") else "xclip"))
+    for f in ("small.png", "large.png"):
+        race(f"{f[:-4]} PNG, {owner}",
+             [(f"Rivelle {f}", [R(f)], expected[f], 0), (f"xclip -i {f} + xclip -o", [xclip_in(f)], expected[f], 0)],
+             runs, setup)
+    race(f"4000x3000 JPEG, {owner}",
+         [("Rivelle photo.jpg", [R("photo.jpg")], ours_photo, 0),
+          ("vips copy + xclip -i + xclip -o", [vips_copy, xclip_in("vips.png")], theirs_photo, 0)],
+         max(3, runs // 3), setup)
+
+# The 64-file rows: Rivelle less the 6.4 s of pauses it takes, until the last image can be
+# read back, against the bytes copied or converted with nothing on the clipboard.
+clear_for_rivelle = lambda name: no_owner() if name.startswith("Rivelle") else None
+race("64 PNGs of 31 MB",
+     [("Rivelle many-png/*.png, less 6.4 s of pauses", [R(*[f"many-png/{i:02d}.png" for i in range(1, 65)])],
+       expected["large.png"], 6.4),
+      ("cp many-png/*.png", [["sh", "-c", f"cp {work}/many-png/*.png {copies}/"]], None, 0)],
+     runs64, clear_for_rivelle)
+race("64 JPEGs",
+     [("Rivelle many-jpg/*.jpg, less 6.4 s of pauses", [R(*[f"many-jpg/{i:02d}.jpg" for i in range(1, 65)])],
+       ours_photo, 6.4),
+      ("vips copy, 8 at a time", [["sh", "-c", f"ls {work}/many-jpg/*.jpg | xargs -P 8 -I{{}} "
+                                                f"sh -c 'vips copy {{}} {copies}/$(basename {{}} .jpg).png'"]], None, 0)],
+     runs64, clear_for_rivelle)
+
+# The ratio of each command's median to the row's peer (its last command): below 1, faster.
+print()
+print("| work | command | min ms | median ms | max ms | ratio to the peer | failed |")
+print("|---|---|---|---|---|---|---|")
+peer = {}
+for row, name, times, failed in rows:
+    if times:
+        peer[row] = statistics.median(times)
+for row, name, times, failed in rows:
+    if not times:
+        print(f"| {row} | `{name}` | | | | | {failed} |")
+        continue
+    median = statistics.median(times)
+    print(f"| {row} | `{name}` | {ms(min(times))} | {ms(median)} | {ms(max(times))} | {median / peer[row]:.2f} | {failed} |")
 PY
-  paired_rows+=("$1")
-}
-paired_rows=()
-paired small-png "$RIVELLE small.png" "$(xclip_in small.png)" ${BASELINE:+"$(base small.png)"}
-paired large-png "$RIVELLE large.png" "$(xclip_in large.png)" ${BASELINE:+"$(base large.png)"}
+echo
+echo "load after: $(uptime)"
 
 # --- memory -----------------------------------------------------------------------------
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
@@ -138,33 +236,5 @@ echo "|---|---|"
 echo "| Rivelle, one 31 MB PNG | $(peak "$RIVELLE" large.png) |"
 echo "| Rivelle, 64 PNGs of 31 MB | $(peak "$RIVELLE" many-png/*.png) |"
 echo "| Rivelle, one 4000x3000 JPEG | $(peak "$RIVELLE" photo.jpg) |"
-echo "| vips copy, the same JPEG to PNG | $(peak vips copy photo.jpg "$WORK/out.png") |"
 echo "| Rivelle, 64 JPEGs | $(peak "$RIVELLE" many-jpg/*.jpg) |"
-"$RIVELLE" large.png >/dev/null
-echo "| corvale-pasteboard list, 31 MB item | $(peak "$TOOL" list) |"
-echo "| Rivelle, 30-byte WebP of 14000x14000 (refused) | $(peak "$RIVELLE" flat-14000.webp) |"
-echo "| Rivelle, 30-byte WebP of 11000x11000 | $(peak "$RIVELLE" flat-11000.webp) |"
-echo "| Rivelle, 432 MB bitmap | $(peak "$RIVELLE" large.bmp) |"
-if [ -n "${BASELINE:-}" ]; then
-  echo "| baseline, one 31 MB PNG | $(peak "$BASELINE" large.png) |"
-  echo "| baseline, one 4000x3000 JPEG | $(peak "$BASELINE" photo.jpg) |"
-fi
-
-echo
-python3 - "$WORK" "${rows[@]}" <<'EOF'
-import json, sys
-work, groups = sys.argv[1], sys.argv[2:]
-print("| work | command | median ms | ratio to the first |")
-print("|---|---|---|---|")
-for group in groups:
-    results = json.load(open(f"{work}/{group}.json"))["results"]
-    first = results[0]["median"]
-    for r in results:
-        command = r["command"].replace(work + "/", "")
-        print(f"| {group} | `{command[-60:]}` | {r['median'] * 1000:.1f} | {r['median'] / first:.2f} |")
-EOF
-
-echo
-echo "| taking turns | command | median ms | ratio to the first |"
-echo "|---|---|---|---|"
-for label in "${paired_rows[@]}"; do cat "$WORK/$label.paired"; done
+echo "| vips copy, the same JPEG to PNG | $(peak vips copy photo.jpg "$WORK/out.png") |"

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& item : appcast.items()) {
             if (item.versionString.empty()) std::abort();
         }
-        if (best && (best->fileURL.empty() || appcast.items().empty())) std::abort();
+        if (best && ((best->fileURL.empty() && !best->isInformationOnlyUpdate("1")) || appcast.items().empty())) std::abort();
     } catch (const sys::Error& e) {
         if (e.domain() != sys::SUSparkleErrorDomain || e.code() != sys::SUAppcastParseError) std::abort();
     }

@@ -234,6 +234,17 @@ def vips_colourspace(source, target, space):
     subprocess.run(["vips", "colourspace", source, target, space], check=True)
 
 
+def with_profile(work, rows, name):
+    """A JPEG of rows carrying libvips' own sRGB colour profile; returns its bytes."""
+    source = os.path.join(work, "unprofiled.png")
+    with open(source, "wb") as f:
+        f.write(png_bytes(rows, alpha=False))
+    target = os.path.join(work, name)
+    subprocess.run(["vips", "icc_transform", source, target + "[Q=85]", "srgb"], check=True)
+    with open(target, "rb") as f:
+        return f.read()
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -272,6 +283,7 @@ def main():
         photo = converted(work, small, "p.jpg", "[Q=85]")
         write(os.path.join(FIXTURES, "photo.jpg"), photo)
         write(os.path.join(FIXTURES, "rotated.jpg"), with_exif_orientation(photo, 6))
+        write(os.path.join(FIXTURES, "profiled.jpg"), with_profile(work, small, "icc.jpg"))
         write(os.path.join(FIXTURES, "progressive.jpg"), converted(work, small, "pr.jpg", "[Q=85,interlace]"))
         write(os.path.join(FIXTURES, "shapes.gif"), converted(work, draw(24, 16, badge), "g.gif"))
         write(os.path.join(FIXTURES, "page.tif"), converted(work, small, "t.tif"))

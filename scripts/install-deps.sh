@@ -10,8 +10,12 @@ packages=(
   libmagic-dev libicu-dev libssl-dev libavformat-dev libcmark-dev zlib1g-dev
   # the PNG road: checksums and inflating without an image library
   libisal-dev
+  # what the PNG check's inflater is measured against (bench/PngInflateBench.cpp)
+  libdeflate-dev
   # the desktop layer, and what its tests start: an X server, a session bus, fonts
   qt6-base-dev xvfb xauth dbus dbus-x11 fonts-dejavu-core xclip
+  # Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   # the file-manager tests split and quote command lines with GLib, as those file managers do
   libglib2.0-dev
   # what the view tests shape: emoji and CJK text
@@ -21,12 +25,16 @@ packages=(
   x11-utils libxcb1-dev
   # Lumeno's window test moves the pointer and presses Return as a person would
   xdotool
+  # and minimises its window under a real window manager
+  openbox
   # registering the kit's fonts; the script that makes them (scripts/make-box-fonts.py)
   libfontconfig-dev python3-fonttools
   # the activation guide's animation, when scripts/make-guide-pictures.sh draws it again
   python3-pil
   # the log, the updater (the openssl command for its signature benchmark)
   libspdlog-dev libfmt-dev libpugixml-dev libarchive-dev openssl
+  # the dispatch benchmark's peer
+  libtbb-dev
 )
 
 missing=()
@@ -35,7 +43,16 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    # Only the packages need root; everything after runs as you.
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps: these packages are missing, and installing them needs root:" >&2
+      echo "  su -c 'apt-get install ${missing[*]}'" >&2
+      exit 1
+    fi
+    SUDO="sudo"
+    echo "install-deps: installing ${#missing[@]} missing packages with sudo: ${missing[*]}"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

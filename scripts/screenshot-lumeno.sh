@@ -3,6 +3,8 @@
 # Lumeno in a throw-away home (addresses recorded, nothing opened), waits for its window and
 # writes the window's picture to docs/lumeno-window.png (or the path given).
 # Usage: scripts/screenshot-lumeno.sh [BUILD_FOLDER] [OUTPUT_PNG]
+# The language and the look come from the caller's environment: LANGUAGE=de for German,
+# GTK_THEME=Adwaita:dark for a dark desktop (the README's picture is English and light).
 # Needs Xvfb, xdotool and Debian's python3-pil (scripts/install-deps.sh installs them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

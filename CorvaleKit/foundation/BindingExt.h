@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "System/Combine/AnyPublisher.h"
@@ -12,9 +13,10 @@
 namespace corvale {
 
 // binding.onChange(_:): a binding that reads `binding` and, on a write, stores the value
-// through it first and then calls `handler` with the value.
+// through it first and then calls `handler` with the value. T comes from the binding alone, so
+// a caller hands over a plain lambda without naming T.
 template <class T>
-sys::Binding<T> onChange(const sys::Binding<T>& binding, std::function<void(const T&)> handler) {
+sys::Binding<T> onChange(const sys::Binding<T>& binding, std::function<void(const std::type_identity_t<T>&)> handler) {
     return sys::Binding<T>([binding] { return binding.get(); },
                            [binding, handler = std::move(handler)](T value) {
                                binding.set(value);
@@ -23,9 +25,9 @@ sys::Binding<T> onChange(const sys::Binding<T>& binding, std::function<void(cons
 }
 
 // binding.toUnwrapped(defaultValue:): reads the value, or `defaultValue` when there is none;
-// a write stores the value as present.
+// a write stores the value as present. The default converts to T ("text" for a string).
 template <class T>
-sys::Binding<T> toUnwrapped(const sys::Binding<std::optional<T>>& binding, T defaultValue) {
+sys::Binding<T> toUnwrapped(const sys::Binding<std::optional<T>>& binding, std::type_identity_t<T> defaultValue) {
     return sys::Binding<T>([binding, defaultValue] { return binding.get().value_or(defaultValue); },
                            [binding](T value) { binding.set(std::optional<T>(std::move(value))); });
 }

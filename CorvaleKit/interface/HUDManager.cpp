@@ -23,9 +23,16 @@ void HUDManager::hide(const std::string& text) {
     showsProgress = false;
     message = text;
     isPresented.set(true);
+    constexpr auto delay = std::chrono::milliseconds(1500);
     // The block holds the manager: the panel leaves even if its owner lets go first.
-    auto self = shared_from_this();
-    sys::DispatchQueue::main().asyncAfter(std::chrono::milliseconds(1500), [self] { self->hide(); });
+    if (auto self = weak_from_this().lock()) {
+        sys::DispatchQueue::main().asyncAfter(delay, [self] { self->hide(); });
+        return;
+    }
+    // No shared pointer to hold: the hide runs only while the manager still lives.
+    sys::DispatchQueue::main().asyncAfter(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) hide();
+    });
 }
 
 }  // namespace corvale

@@ -1,11 +1,15 @@
 #include "CorvaleKit/platform/CIImageExt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "System/Foundation/Error.h"
 #include "System/Graphics/CIContext.h"
 #include "System/Graphics/CIFilter.h"
+#include "System/Graphics/ImageLimits.h"
 
 namespace corvale {
 
@@ -22,12 +26,33 @@ std::shared_ptr<sys::CIImage> lanczos(const std::shared_ptr<sys::CIImage>& image
     return output ? output : image;
 }
 
+// A scale that leaves no picture (0, negative, not a number) or one beyond the image limits
+// cannot be written: it fails as a write does, rather than writing the picture unscaled.
+void checkScale(const sys::CIImage& image, float scale) {
+    const sys::CGSize size = image.extent().size;
+    const double width = std::floor(size.width * scale), height = std::floor(size.height * scale);
+    auto fail = [scale](const std::string& why) {
+        std::ostringstream text;
+        text << "The scale " << scale << " " << why;
+        throw sys::Error("CIImage", 2, {{sys::NSLocalizedDescriptionKey, text.str()}});
+    };
+    if (!std::isfinite(scale) || !(width >= 1 && height >= 1)) fail("leaves no picture to write.");
+    const auto limits = sys::ImageLimits::current();
+    if (width > 1e12 || height > 1e12 ||
+        !limits.admits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+        std::ostringstream pixels;
+        pixels << "makes a picture too large to write (" << width << " x " << height << " pixels).";
+        fail(pixels.str());
+    }
+}
+
 template <typename Write>
 void saveScaled(const sys::CIImage& image, float scale, const char* warning, Write write) {
-    auto scaledImage = image.transformed(sys::CGAffineTransform::scale(scale, scale));
     auto context = sys::CIContext::withMTLDevice(sys::MTLCreateSystemDefaultDevice());
     const auto space = sys::CGColorSpace::deviceRGB();
     try {
+        checkScale(image, scale);
+        auto scaledImage = image.transformed(sys::CGAffineTransform::scale(scale, scale));
         if (!context) throw sys::Error("CIContext", 1, {{sys::NSLocalizedDescriptionKey, "No rendering device."}});
         write(*context, *scaledImage, space);
     } catch (const sys::Error& error) {

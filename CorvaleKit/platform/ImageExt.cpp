@@ -12,6 +12,9 @@
 #include "CorvaleKit/foundation/URLExt.h"
 #include "CorvaleKit/platform/NSImageExt.h"
 #include "System/AppKit/NSGraphicsContext.h"
+#include "System/AppKit/NSScreen.h"
+#include "System/AppKit/NSView.h"
+#include "System/AppKit/NSWindow.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/URLBookmark.h"
@@ -122,11 +125,30 @@ std::shared_ptr<sys::NSImage> snapshot(const sys::View& view) {
 }
 
 std::shared_ptr<sys::NSImage> snapshot(sys::NSView& view) {
-    // Only a hosting view has a picture of its own to cache.
-    auto* host = dynamic_cast<sys::NSHostingView*>(&view);
-    auto image = host ? host->bitmapImage() : nullptr;
-    if (!image) return std::make_shared<sys::NSImage>(sys::NSSize{0, 0});
-    return image;
+    const sys::NSSize size = view.bounds().size;
+    auto empty = [] { return std::make_shared<sys::NSImage>(sys::NSSize{0, 0}); };
+    if (size.width <= 0 || size.height <= 0) return empty();
+    if (auto* host = dynamic_cast<sys::NSHostingView*>(&view)) {
+        auto image = host->bitmapImage();
+        return image ? image : empty();
+    }
+    // Shown by the desktop: its own drawing of the view, controls and all.
+    auto screen = view.window() ? view.window()->screen() : nullptr;
+    if (auto* peer = view.peer()) {
+        if (auto image = peer->snapshot(screen ? screen->backingScaleFactor() : 1)) return image;
+    }
+    // Else the view's area, clear, with what its subviews show at their frames.
+    auto canvas = sys::NSImage::withSize(size);
+    canvas->lockFocus();
+    for (const auto& subview : view.subviews()) {
+        if (subview->isHidden()) continue;
+        auto picture = snapshot(*subview);
+        if (picture->hasRepresentation()) {
+            picture->draw(subview->frame(), sys::CGRect{}, sys::NSCompositingOperation::sourceOver, 1.0);
+        }
+    }
+    canvas->unlockFocus();
+    return canvas;
 }
 
 }  // namespace corvale

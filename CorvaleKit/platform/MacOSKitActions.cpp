@@ -71,8 +71,10 @@ void beginSaving(const std::shared_ptr<sys::NSSavePanel>& panel, std::function<v
 // saved onto itself survives.
 void copyReplacing(const sys::URL& source, const sys::URL& destination) {
     const auto& files = sys::FileManager::defaultManager();
+    // Not the atomic writers' temporary name: their sweep of unlocked temporaries would take a
+    // copy still in flight (a copy holds no lock, and may be a folder).
     const auto temporary = destination.deletingLastPathComponent().appendingPathComponent(
-        sys::temporaryFilePrefix(destination.lastPathComponent()) + sys::SecureRandom::hex(6));
+        "." + destination.lastPathComponent() + ".copy-" + sys::SecureRandom::hex(6));
     files.copyItem(source, temporary);
     bool destinationIsFolder = false, copyIsFolder = false;
     files.fileExists(temporary.path(), &copyIsFolder);

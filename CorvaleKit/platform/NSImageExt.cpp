@@ -115,12 +115,22 @@ std::optional<std::pair<long, long>> pixelCounts(CGSize size) {
     return std::pair{*w, *h};
 }
 
-std::shared_ptr<NSImage> drawnBy(CGSize size, std::shared_ptr<sys::NSBitmapImageRep> bitmap) {
-    return NSImage::withSize(size, false, [bitmap](sys::NSRect rect) { return bitmap->draw(rect); });
+// An image of `size` that draws the best representation of `image` for `rect` into its whole
+// rectangle at each use: the image's representation at that time when a shared pointer holds
+// it, else the one it has now. Null when it has none now.
+std::shared_ptr<NSImage> drawnBy(CGSize size, const NSImage& image, CGRect rect) {
+    auto bitmap = image.bestRepresentation(rect);
+    if (!bitmap) return nullptr;
+    std::shared_ptr<const NSImage> live = image.weak_from_this().lock();
+    return NSImage::withSize(size, false, [live, bitmap, rect](sys::NSRect destination) {
+        auto now = live ? live->bestRepresentation(rect) : bitmap;
+        return now && now->draw(destination);
+    });
 }
 
 // The picture covering `size` and the centred rectangle of that size in it.
 struct CentredPart {
+    std::shared_ptr<NSImage> cover;
     std::shared_ptr<sys::NSBitmapImageRep> bitmap;
     CGRect from;
 };
@@ -132,7 +142,7 @@ std::optional<CentredPart> centredPart(const NSImage& image, CGSize size) {
                       size};
     auto bitmap = cover->bestRepresentation(from);
     if (!bitmap) return std::nullopt;
-    return CentredPart{std::move(bitmap), from};
+    return CentredPart{std::move(cover), std::move(bitmap), from};
 }
 
 }  // namespace
@@ -158,9 +168,7 @@ std::shared_ptr<NSImage> resizeImage(const NSImage& image, sys::CGFloat width, s
 }
 
 std::shared_ptr<NSImage> resize(const NSImage& image, CGSize withSize) {
-    auto bitmap = image.bestRepresentation(CGRect{{0, 0}, withSize});
-    if (!bitmap) return nullptr;
-    return drawnBy(withSize, std::move(bitmap));
+    return drawnBy(withSize, image, CGRect{{0, 0}, withSize});
 }
 
 std::shared_ptr<NSImage> resized(const NSImage& image, CGSize to) {
@@ -230,7 +238,7 @@ std::shared_ptr<NSImage> cropping(const NSImage& image, const CGRect& rect) {
 std::shared_ptr<NSImage> crop(const NSImage& image, CGSize toSize) {
     auto part = centredPart(image, toSize);
     if (!part) return nullptr;
-    return drawnBy(toSize, std::move(part->bitmap));
+    return drawnBy(toSize, *part->cover, part->from);
 }
 
 std::shared_ptr<NSImage> cropSize(const NSImage& image, CGSize size) {

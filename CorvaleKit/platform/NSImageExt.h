@@ -51,7 +51,8 @@ std::shared_ptr<sys::NSImage> resizeImageV2(const std::shared_ptr<sys::NSImage>&
                                             sys::CGFloat height);
 // Drawn once, now.
 std::shared_ptr<sys::NSImage> resizeImage(const sys::NSImage& image, sys::CGFloat width, sys::CGFloat height);
-// Null when the image has no bitmap.
+// Drawn again at each use from what the image shows then (an image held by a shared pointer);
+// null when the image has no bitmap now.
 std::shared_ptr<sys::NSImage> resize(const sys::NSImage& image, sys::CGSize withSize);
 // Backed by a new RGBA bitmap of the size; null for a size that cannot be pixel counts.
 std::shared_ptr<sys::NSImage> resized(const sys::NSImage& image, sys::CGSize to);
@@ -68,7 +69,8 @@ std::shared_ptr<sys::NSImage> resizeBestSquareCrop(const sys::NSImage& image);
 // The pixels inside `rect` (origin at the top left); an empty image of the rectangle's size
 // when there are none.
 std::shared_ptr<sys::NSImage> cropping(const sys::NSImage& image, const sys::CGRect& rect);
-// The whole picture, covering the size, drawn into it (squeezed when the proportions differ).
+// The whole picture, covering the size, drawn into it (squeezed when the proportions differ),
+// again at each use.
 std::shared_ptr<sys::NSImage> crop(const sys::NSImage& image, sys::CGSize toSize);
 // Exactly the centred part of the size, from the picture covering it (the label "size:" is
 // in the name: both take a size).

@@ -2,10 +2,13 @@
 // the quick action on and choosing it in a file manager, and the frames of the animation of
 // running it. Real Qt widgets, drawn offscreen, so the pictures look like the desktop they show.
 //
-// Usage: lumeno-guide-pictures OUTPUT_FOLDER
+// Usage: lumeno-guide-pictures OUTPUT_FOLDER [LANGUAGE]
 // Writes AppIcon.png, macos-active-step1.png, macos-active-step2.png and use-NN.png (the
-// animation's frames, with use-frames.txt giving each frame's time in milliseconds);
-// scripts/make-guide-pictures.sh turns the frames into macos-use.gif.
+// animation's frames, with use-frames.txt giving each frame's time in milliseconds) in
+// LANGUAGE ("en" when not given): our own texts come from the strings tables that the
+// application and the quick action ship, the file manager's from a small table of what a
+// file manager shows in that language. scripts/make-guide-pictures.sh runs it per language
+// and turns the frames into macos-use.gif.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -26,9 +29,62 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
+#include "System/Foundation/StringsTable.h"
+#include "System/Foundation/URL.h"
+
 namespace {
+
+// What the file manager and the editor in the pictures say: theirs, not ours.
+struct Scenery {
+    QString folder, path, openWithViewer, openWithOther, cut, copy, trash, compress, properties;
+    QStringList places;
+    // The editor the copied picture is pasted into, and the keys that paste.
+    QString editor, pasteKeys;
+};
+
+// What the pictures say, in one language.
+struct Words {
+    // Ours: the quick-action window and the action's name, from the shipped tables.
+    QString pageTitle, pageIntro, actionName, nautilus;
+    Scenery scene;
+};
+
+QString fromTable(const std::string& resources, const std::string& language, const std::string& table,
+                  const std::string& key) {
+    auto entries = sys::StringsTable::load(sys::URL::fileURLWithPath(resources, true), language, table);
+    if (!entries || !entries->count(key)) {
+        std::fprintf(stderr, "no \"%s\" in %s/%s.lproj/%s.strings\n", key.c_str(), resources.c_str(), language.c_str(),
+                     table.c_str());
+        std::exit(1);
+    }
+    return QString::fromStdString(entries->at(key));
+}
+
+Words wordsIn(const std::string& language) {
+    const std::string lumeno = LUMENO_SOURCE_DIR "/Lumeno/Resources";
+    const std::string rivelle = LUMENO_SOURCE_DIR "/Rivelle/Resources";
+    Words words;
+    words.pageTitle = fromTable(lumeno, language, "QuickActions", "quickActionsTitle");
+    words.pageIntro = fromTable(lumeno, language, "QuickActions", "quickActionsIntro");
+    words.nautilus = fromTable(lumeno, language, "QuickActions", "fileManager.nautilus");
+    words.actionName = fromTable(rivelle, language, "InfoPlist", "NSExtensionServiceFinderPreviewLabel");
+    static const std::map<std::string, Scenery> sceneries = {
+        {"en", {"Holiday", "/home/alex/Pictures/Holiday", "Open With Image Viewer", "Open With Other Application", "Cut",
+                "Copy", "Move to Trash", "Compress…", "Properties",
+                {"Home", "Desktop", "Documents", "Downloads", "Pictures", "Trash"}, "Untitled Document", "Ctrl + V"}},
+        {"de", {"Urlaub", "/home/alex/Bilder/Urlaub", "Mit Bildbetrachter öffnen", "Mit anderer Anwendung öffnen",
+                "Ausschneiden", "Kopieren", "In den Papierkorb verschieben", "Komprimieren …", "Eigenschaften",
+                {"Persönlicher Ordner", "Schreibtisch", "Dokumente", "Downloads", "Bilder", "Papierkorb"},
+                "Unbenanntes Dokument", "Strg + V"}},
+    };
+    const auto found = sceneries.find(language);
+    words.scene = found != sceneries.end() ? found->second : sceneries.at("en");
+    return words;
+}
 
 // The application icon: a picture on a card over a blue rounded square.
 QImage appIcon(int side) {
@@ -148,17 +204,17 @@ QImage framed(const QPixmap& content, const QString& title, QSize canvas, QColor
 }
 
 // The quick-action settings page, as Lumeno's settings button opens it.
-QPixmap settingsPage(bool ticked) {
+QPixmap settingsPage(const Words& words, bool ticked) {
     QWidget page;
     page.resize(480, 290);
     auto* layout = new QVBoxLayout(&page);
     layout->setContentsMargins(18, 16, 18, 16);
-    auto* intro = new QLabel("Choose the file managers that offer these quick actions on the files you select.");
+    auto* intro = new QLabel(words.pageIntro);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto* group = new QGroupBox("Copy Images");
+    auto* group = new QGroupBox(words.actionName);
     auto* switches = new QVBoxLayout(group);
-    const char* managers[] = {"Files (Nautilus)", "Dolphin", "Thunar"};
+    const QString managers[] = {words.nautilus, "Dolphin", "Thunar"};
     for (int i = 0; i < 3; ++i) {
         auto* box = new QCheckBox(managers[i]);
         box->setChecked(ticked && i == 0);
@@ -173,7 +229,7 @@ QPixmap settingsPage(bool ticked) {
 }
 
 // A file manager showing six pictures, `selected` of them selected.
-QPixmap fileManager(int selected, QSize size, QPoint* iconCentre = nullptr) {
+QPixmap fileManager(const Words& words, int selected, QSize size, QPoint* iconCentre = nullptr) {
     QWidget window;
     window.resize(size);
     auto* outer = new QVBoxLayout(&window);
@@ -187,14 +243,18 @@ QPixmap fileManager(int selected, QSize size, QPoint* iconCentre = nullptr) {
         b->setText(arrow);
         barLayout->addWidget(b);
     }
-    auto* path = new QLineEdit("/home/alex/Pictures/Holiday");
+    auto* path = new QLineEdit(words.scene.path);
     barLayout->addWidget(path, 1);
     outer->addWidget(bar);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     auto* places = new QListWidget;
-    places->setFixedWidth(size.width() / 5);
-    for (const char* place : {"Home", "Desktop", "Documents", "Downloads", "Pictures", "Trash"}) places->addItem(place);
+    int widest = 0;
+    for (const auto& place : words.scene.places) {
+        places->addItem(place);
+        widest = std::max(widest, places->fontMetrics().horizontalAdvance(place));
+    }
+    places->setFixedWidth(std::max(size.width() / 5, widest + 14));
     places->setCurrentRow(4);
     body->addWidget(places);
     auto* files = new QListWidget;
@@ -220,20 +280,25 @@ QPixmap fileManager(int selected, QSize size, QPoint* iconCentre = nullptr) {
     return window.grab();
 }
 
-// The file manager's context menu over the selection, "Copy Images" under the pointer.
-QPixmap contextMenu(bool hover) {
+// The file manager's context menu over the selection, the quick action under the pointer.
+void fillMenu(QMenu& menu, const Words& words, QAction** ours) {
+    menu.addAction(words.scene.openWithViewer);
+    menu.addAction(words.scene.openWithOther);
+    menu.addSeparator();
+    menu.addAction(words.scene.cut);
+    menu.addAction(words.scene.copy);
+    menu.addAction(words.scene.trash);
+    menu.addSeparator();
+    *ours = menu.addAction(QIcon(QPixmap::fromImage(appIcon(32))), words.actionName);
+    menu.addAction(words.scene.compress);
+    menu.addSeparator();
+    menu.addAction(words.scene.properties);
+}
+
+QPixmap contextMenu(const Words& words, bool hover) {
     QMenu menu;
-    menu.addAction("Open With Image Viewer");
-    menu.addAction("Open With Other Application");
-    menu.addSeparator();
-    menu.addAction("Cut");
-    menu.addAction("Copy");
-    menu.addAction("Move to Trash");
-    menu.addSeparator();
-    QAction* ours = menu.addAction(QIcon(QPixmap::fromImage(appIcon(32))), "Copy Images");
-    menu.addAction("Compress…");
-    menu.addSeparator();
-    menu.addAction("Properties");
+    QAction* ours = nullptr;
+    fillMenu(menu, words, &ours);
     if (hover) menu.setActiveAction(ours);
     menu.setAttribute(Qt::WA_DontShowOnScreen);
     menu.ensurePolished();
@@ -243,32 +308,46 @@ QPixmap contextMenu(bool hover) {
     return menu.grab();
 }
 
-QPoint menuItemCentre() {
+QPoint menuItemCentre(const Words& words) {
     QMenu menu;
-    for (int i = 0; i < 6; ++i) menu.addAction("x");
-    menu.addSeparator();
-    menu.addSeparator();
-    QAction* ours = menu.addAction("Copy Images");
+    QAction* ours = nullptr;
+    fillMenu(menu, words, &ours);
     menu.adjustSize();
     return menu.actionGeometry(ours).center();
 }
 
-// A desktop notification in the top right corner.
-void drawNotification(QPainter& p, QRect area, const QString& title, const QString& text) {
-    QRect box(area.right() - 300, area.top() + 12, 288, 64);
+// What the quick action leaves: the last of the selected pictures on the clipboard, pasted
+// with Ctrl+V into an editor that comes to the front. It shows no message of its own.
+void drawPasted(QPainter& p, QSize canvas, const Words& words, const QPixmap& last) {
+    QWidget editor;
+    editor.resize(340, 220);
+    auto* layout = new QVBoxLayout(&editor);
+    layout->setContentsMargins(14, 14, 14, 14);
+    auto* picture = new QLabel;
+    picture->setPixmap(last.scaled(312, 192, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setAutoFillBackground(true);
+    QPalette white = picture->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    picture->setPalette(white);
+    layout->addWidget(picture);
+    editor.setAttribute(Qt::WA_DontShowOnScreen);
+    editor.show();
+    const QImage window = framed(editor.grab(), words.scene.editor, QSize(380, 280), Qt::transparent);
+    p.drawImage(canvas.width() - window.width() - 4, canvas.height() - window.height() - 4, window);
+    // The keys, as a key-cap pair in the corner.
+    const QRect keys(16, canvas.height() - 46, 112, 32);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0, 0, 0, 40));
-    p.setBrush(QColor(250, 250, 250, 245));
-    p.drawRoundedRect(box, 10, 10);
-    p.drawImage(QRect(box.left() + 12, box.top() + 14, 36, 36), appIcon(72));
+    p.setPen(QColor(0, 0, 0, 60));
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawRoundedRect(keys, 7, 7);
     QFont bold = QApplication::font();
     bold.setBold(true);
+    bold.setPixelSize(15);
     p.setFont(bold);
     p.setPen(QColor("#2E3436"));
-    p.drawText(QRect(box.left() + 58, box.top() + 12, 220, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
-    p.setFont(QApplication::font());
-    p.drawText(QRect(box.left() + 58, box.top() + 32, 220, 20), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(keys, Qt::AlignCenter, words.scene.pasteKeys);
     p.restore();
 }
 
@@ -287,10 +366,11 @@ bool save(const QImage& image, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [LANGUAGE]\n", argv[0]);
         return 2;
     }
+    const Words words = wordsIn(argc == 3 ? argv[2] : "en");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QFont font("DejaVu Sans");
     font.setPixelSize(13);
@@ -306,7 +386,7 @@ int main(int argc, char** argv) {
     const QSize stepCanvas(540, 370);
     // Step 1: the settings page with the file manager's box being ticked.
     {
-        QImage image = framed(settingsPage(true), "Quick Actions", stepCanvas, backdrop);
+        QImage image = framed(settingsPage(words, true), words.pageTitle, stepCanvas, backdrop);
         QPainter p(&image);
         drawPointer(p, QPointF(stepCanvas.width() / 2.0 - 120, stepCanvas.height() / 2.0 - 22));
         ok = save(image, out.filePath("macos-active-step1.png")) && ok;
@@ -314,46 +394,48 @@ int main(int argc, char** argv) {
     // Step 2: pictures selected in the file manager, the quick action in its menu.
     {
         QPoint icon;
-        QPixmap files = fileManager(3, QSize(500, 310), &icon);
-        QImage image = framed(files, "Holiday", stepCanvas, backdrop);
+        QPixmap files = fileManager(words, 3, QSize(500, 310), &icon);
+        QImage image = framed(files, words.scene.folder, stepCanvas, backdrop);
         QPainter p(&image);
         const QPoint origin((stepCanvas.width() - files.width()) / 2, (stepCanvas.height() - files.height() - 34) / 2 + 34);
-        QPixmap menu = contextMenu(true);
+        QPixmap menu = contextMenu(words, true);
         const QPoint at = inside(origin + icon + QPoint(10, -60), menu.size(), stepCanvas);
         p.drawPixmap(at, menu);
-        drawPointer(p, at + menuItemCentre() - QPoint(30, 0));
+        drawPointer(p, at + menuItemCentre(words) - QPoint(30, 0));
         ok = save(image, out.filePath("macos-active-step2.png")) && ok;
     }
-    // The animation: select pictures, open the menu, choose the quick action, see the result.
+    // The animation: select pictures, open the menu, choose the quick action; then paste in an
+    // editor, which shows the last of them: each image replaced the one before on the clipboard.
     {
         const QSize canvas(600, 422);
         const QSize windowSize(540, 340);
         const QPoint origin((canvas.width() - windowSize.width()) / 2, (canvas.height() - windowSize.height() - 34) / 2 + 34);
+        constexpr int chosen = 3;
         struct Frame {
             int selected;
-            bool menu, hover, notice;
+            bool menu, hover, pasted;
             int ms;
         };
         const Frame frames[] = {{0, false, false, false, 900}, {1, false, false, false, 500}, {2, false, false, false, 400},
-                                {3, false, false, false, 700}, {3, true, false, false, 600}, {3, true, true, false, 900},
-                                {3, false, false, true, 2200}};
+                                {chosen, false, false, false, 700}, {chosen, true, false, false, 600},
+                                {chosen, true, true, false, 900}, {chosen, false, false, false, 700},
+                                {chosen, false, false, true, 2600}};
         QFile timing(out.filePath("use-frames.txt"));
         ok = timing.open(QIODevice::WriteOnly | QIODevice::Truncate) && ok;
         QTextStream times(&timing);
         int index = 0;
         for (const auto& frame : frames) {
             QPoint icon;
-            QPixmap files = fileManager(frame.selected, windowSize, &icon);
-            QImage image = framed(files, "Holiday", canvas, backdrop);
+            QPixmap files = fileManager(words, frame.selected, windowSize, &icon);
+            QImage image = framed(files, words.scene.folder, canvas, backdrop);
             QPainter p(&image);
-            const QPixmap menu = contextMenu(frame.hover);
+            const QPixmap menu = contextMenu(words, frame.hover);
             const QPoint menuAt = inside(origin + icon + QPoint(12, -70), menu.size(), canvas);
             if (frame.menu) {
                 p.drawPixmap(menuAt, menu);
-                drawPointer(p, frame.hover ? menuAt + menuItemCentre() - QPoint(30, 0) : menuAt + QPoint(-2, -2));
-            } else if (frame.notice) {
-                drawNotification(p, QRect(QPoint(0, 0), canvas), "Copy Images", "3 images are on the clipboard");
-                drawPointer(p, menuAt + menuItemCentre() - QPoint(30, 0));
+                drawPointer(p, frame.hover ? menuAt + menuItemCentre(words) - QPoint(30, 0) : menuAt + QPoint(-2, -2));
+            } else if (frame.pasted) {
+                drawPasted(p, canvas, words, photo(chosen - 1, QSize(400, 300)));
             } else {
                 drawPointer(p, origin + icon + QPoint(6, 6));
             }

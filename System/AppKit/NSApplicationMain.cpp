@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "System/AppKit/NSApplication.h"
+#include "System/AppKit/NSWindow.h"
 #include "System/AppKit/PlatformIntegration.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/ProcessInfo.h"
@@ -50,6 +51,27 @@ std::vector<URL> toURLs(const std::vector<std::string>& texts) {
     return urls;
 }
 
+// Another start of the application brings it forward, as a launcher's click does on the
+// platform: the main window is un-minimised, comes to the front and takes the keyboard.
+void bringForward(NSApplication& application) {
+    application.unhide();
+    auto window = application.keyWindow();
+    if (!window) window = application.mainWindow();
+    if (!window) {
+        for (const auto& candidate : application.windows()) {
+            if (candidate->isVisible()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (window) {
+        if (window->isMiniaturized()) window->deminiaturize();
+        window->makeKeyAndOrderFront();
+    }
+    application.activate(true);
+}
+
 }  // namespace
 
 int NSApplicationMain(int argc, char** argv) {
@@ -68,13 +90,17 @@ int NSApplicationMain(int argc, char** argv) {
     std::string applicationId = bundle.bundleIdentifier().value_or(ProcessInfo::processInfo().processName());
     bool first = PlatformIntegration::current()->windowing()->claimSingleInstance(
         applicationId, arguments, [](std::vector<std::string> handedOver) {
-            NSApplication::shared().openURLs(toURLs(handedOver));
+            auto& running = NSApplication::shared();
+            running.openURLs(toURLs(handedOver));
+            bringForward(running);
         });
     // The running instance has the files now; this start ends here.
     if (!first) return 0;
 
     application->openURLs(toURLs(arguments));
     application->run();
+    // The windows end here, before the exit handlers take the toolkit apart.
+    PlatformIntegration::current()->shutDown();
     return 0;
 }
 

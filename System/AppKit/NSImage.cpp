@@ -1,8 +1,10 @@
 #include "System/AppKit/NSImage.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
+#include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageSource.h"
@@ -24,11 +26,22 @@ std::shared_ptr<const ImageSource> keptAsPNG(const CGImage& picture) {
     return png ? ImageSource::create(*png) : nullptr;
 }
 
+std::uint64_t nextSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
+using detail::NSImageEncodeAhead;
+
 }  // namespace
 
-NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)) {}
+NSImage::NSImage(std::shared_ptr<const ImageSource> source) : source_(std::move(source)), serial_(nextSerial()) {}
 
-NSImage::NSImage(NSSize size) : size_(size) {}
+NSImage::NSImage(NSSize size) : size_(size), serial_(nextSerial()) {}
+
+NSImage::~NSImage() {
+    if (enlisted_) NSImageEncodeAhead::shared().forget(serial_);
+}
 
 std::shared_ptr<NSImage> NSImage::withSize(NSSize size) { return std::make_shared<NSImage>(size); }
 
@@ -65,7 +78,13 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
 
 std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
     if (!url.isFileURL()) return nullptr;
-    return fromSource(ImageSource::createWithURL(url));
+    auto image = fromSource(ImageSource::createWithURL(url));
+    // A file made into an image is usually on its way to a pasteboard, as one of several.
+    if (image && image->source_->format() != ImageFormat::png) {
+        image->enlisted_ = true;
+        NSImageEncodeAhead::shared().enlist(image->serial_, image->source_);
+    }
+    return image;
 }
 
 std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {
@@ -73,34 +92,49 @@ std::shared_ptr<NSImage> NSImage::fromData(const Data& data) {
 }
 
 std::shared_ptr<const ImageSource> NSImage::currentSource() const {
-    std::lock_guard lock(sourceMutex_);
-    if (!source_ && handler_) {
-        // Drawn once, at the first use, on the thread that uses it.
-        auto handler = std::move(handler_);
-        handler_ = nullptr;
-        const NSSize points = size_.value_or(NSSize{});
-        auto context = CGContext::bitmap(nullptr, pixelsFor(points.width), pixelsFor(points.height), 8, 0,
-                                         CGColorSpace::deviceRGB(),
-                                         static_cast<std::uint32_t>(CGImageAlphaInfo::premultipliedLast));
-        if (!context) return nullptr;
-        NSGraphicsContext::saveGraphicsState();
-        NSGraphicsContext::setCurrent(std::make_shared<NSGraphicsContext>(context));
-        const bool drawn = handler(NSRect{{0, 0}, points});
-        NSGraphicsContext::restoreGraphicsState();
-        if (drawn)
-            if (auto picture = context->makeImage()) source_ = keptAsPNG(*picture);
+    DrawingHandler handler;
+    {
+        std::lock_guard lock(sourceMutex_);
+        if (!handler_) return source_;
+        handler = handler_;
     }
-    return source_;
+    // Drawn afresh at each use, on the thread that uses it: what the handler draws from may
+    // have been drawn again since.
+    const NSSize points = size_.value_or(NSSize{});
+    auto context = CGContext::bitmap(nullptr, pixelsFor(points.width), pixelsFor(points.height), 8, 0,
+                                     CGColorSpace::deviceRGB(),
+                                     static_cast<std::uint32_t>(CGImageAlphaInfo::premultipliedLast));
+    if (!context) return nullptr;
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrent(std::make_shared<NSGraphicsContext>(context));
+    const bool drawn = handler(NSRect{{0, 0}, points});
+    NSGraphicsContext::restoreGraphicsState();
+    if (!drawn) return nullptr;
+    auto picture = context->makeImage();
+    return picture ? keptAsPNG(*picture) : nullptr;
+}
+
+bool NSImage::drawsAtEachUse() const {
+    std::lock_guard lock(sourceMutex_);
+    return handler_ != nullptr;
 }
 
 void NSImage::keepPicture(const CGImage& picture) {
     auto kept = keptAsPNG(picture);
+    forgetMadeAhead();
     std::lock_guard lock(sourceMutex_);
     source_ = std::move(kept);
     handler_ = nullptr;
     std::lock_guard pngLock(pngMutex_);
     pngTried_ = false;
     png_.reset();
+}
+
+void NSImage::forgetMadeAhead() {
+    // A PNG made ahead would be of the picture this one replaces.
+    if (!enlisted_) return;
+    enlisted_ = false;
+    NSImageEncodeAhead::shared().forget(serial_);
 }
 
 NSSize NSImage::size() const {
@@ -146,6 +180,7 @@ std::shared_ptr<NSBitmapImageRep> NSImage::bestRepresentation(const NSRect& /*re
 void NSImage::addRepresentation(const std::shared_ptr<NSBitmapImageRep>& bitmap) {
     if (!bitmap) return;
     if (auto source = bitmap->sharedSource()) {
+        forgetMadeAhead();
         std::lock_guard lock(sourceMutex_);
         source_ = std::move(source);
         handler_ = nullptr;
@@ -272,7 +307,11 @@ std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string&
         std::lock_guard lock(pngMutex_);
         if (png_) return PasteboardData::inMemory(png_);
     }
-    return PasteboardData::produced([source](const PasteboardData::Writer& write) {
+    return PasteboardData::produced([source, serial = serial_](const PasteboardData::Writer& write) {
+        if (auto png = NSImageEncodeAhead::shared().take(serial)) {
+            write(png->bytes(), png->count());
+            return;
+        }
         source->encode(ImageFormat::png, write);
     });
 }

@@ -32,7 +32,7 @@ using NSRect = CGRect;
 //
 // Pictures drawn here (with lockFocus(), a drawing handler or from a CGImage) are kept as
 // PNG, lossless and cheap to hand to the pasteboard.
-class NSImage : public NSPasteboardWriting {
+class NSImage : public NSPasteboardWriting, public std::enable_shared_from_this<NSImage> {
 public:
     // Null when the file cannot be read or is not a complete, undamaged image within the
     // image limits (truncated and damaged files included), or is one that cannot be turned
@@ -45,8 +45,9 @@ public:
     static std::shared_ptr<NSImage> fromSource(std::shared_ptr<const ImageSource> source);
     // An image of a size and no representation yet: it has nothing to encode.
     static std::shared_ptr<NSImage> withSize(NSSize size);
-    // An image drawn by `handler` into a bitmap of its size, at its first use. The handler
-    // is given the destination rectangle and says whether it drew.
+    // An image drawn by `handler` into a bitmap of its size at each use (what it draws may
+    // have changed since), until something is drawn into it with lockFocus() or a bitmap is
+    // added. The handler is given the destination rectangle and says whether it drew.
     using DrawingHandler = std::function<bool(NSRect)>;
     static std::shared_ptr<NSImage> withSize(NSSize size, bool flipped, DrawingHandler handler);
     // An image of a decoded picture; a zero size takes the picture's pixel size.
@@ -54,6 +55,8 @@ public:
 
     // False for an image made with a size only (and nothing drawn into it).
     bool hasRepresentation() const { return currentSource() != nullptr; }
+    // An image a drawing handler draws afresh at each use: its pixels are not to be kept.
+    bool drawsAtEachUse() const;
     bool isFlipped() const { return flipped_; }
 
     // Drawing into the image: lockFocus() makes a bitmap of its size (with what it shows
@@ -103,8 +106,10 @@ public:
 
     // On a pasteboard the image offers "public.png" and its own source type. Their bytes go
     // to the store from the file as it is, or (a PNG made from another format, unless
-    // pngData() made it already) are encoded straight into the store as it writes them, and
-    // so are held by no one while the image waits for its turn.
+    // pngData() made it already) are encoded as the store writes them, and so are held by no
+    // one while the image waits for its turn. Once one image has been written, the PNG of the
+    // next image made from a file of another format is encoded ahead, one at a time, while the
+    // writer copies and pauses.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
     std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;
@@ -112,6 +117,7 @@ public:
     // Public for make_shared; use the factories above, which check the source.
     explicit NSImage(std::shared_ptr<const ImageSource> source);
     explicit NSImage(NSSize size);
+    ~NSImage() override;
 
 private:
     // The original bytes, as the pasteboard takes them.
@@ -120,6 +126,7 @@ private:
     // The picture, drawn first when a handler is waiting to draw it.
     std::shared_ptr<const ImageSource> currentSource() const;
     void keepPicture(const CGImage& picture);
+    void forgetMadeAhead();
 
     mutable std::mutex sourceMutex_;
     mutable std::shared_ptr<const ImageSource> source_;
@@ -127,6 +134,10 @@ private:
     bool flipped_ = false;
     mutable DrawingHandler handler_;
     std::shared_ptr<NSGraphicsContext> focus_, previous_;
+    // Tells this image from every other of the process, for its PNG made ahead.
+    const std::uint64_t serial_;
+    // Whether its pasteboard PNG may be made ahead of its write.
+    bool enlisted_ = false;
     mutable std::mutex pngMutex_;
     mutable bool pngTried_ = false;
     mutable std::shared_ptr<const Data> png_;

@@ -49,6 +49,11 @@ public:
     // Where the platform's settings addresses go.
     virtual std::shared_ptr<SettingsPageHandler> settingsPages();
 
+    // The application's run loop has ended and the process is about to exit: ends what the
+    // integration shows (its windows) while the toolkit beneath is whole, not among the exit
+    // handlers. Nothing to end by default.
+    virtual void shutDown() {}
+
     // The integration of this process: the installed one, else the one CORVALE_PLATFORM names
     // ("recording"; unset or anything else is headless), made at the first call.
     static std::shared_ptr<PlatformIntegration> current();

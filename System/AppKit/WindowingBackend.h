@@ -9,6 +9,7 @@
 
 namespace sys {
 
+class NSImage;
 class NSMenu;
 class NSView;
 class NSWindow;
@@ -39,6 +40,9 @@ public:
     virtual bool performEditAction(const std::string&) { return false; }
     // The platform's focus follows the window's first responder.
     virtual void focus() {}
+    // What the desktop draws for the view and its subviews, at `scale` pixels a point; null
+    // when the peer draws nothing of its own.
+    virtual std::shared_ptr<NSImage> snapshot(CGFloat /*scale*/) const { return nullptr; }
 };
 
 // The platform side of one window: a real top-level window of the desktop. It reports what

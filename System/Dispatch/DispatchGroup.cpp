@@ -1,5 +1,6 @@
 #include "System/Dispatch/DispatchGroup.h"
 
+#include "System/Dispatch/detail/BlockedWait.h"
 #include "System/Base/Fatal.h"
 
 #include <atomic>
@@ -76,6 +77,7 @@ void DispatchGroup::async(const DispatchQueue& queue, Block block) const {
 }
 
 void DispatchGroup::wait() const {
+    detail::BlockedWait waiting;
     std::unique_lock lock(state_->mutex);
     auto start = state_->emptyings;
     state_->emptied.wait(lock, [&] {
@@ -84,6 +86,7 @@ void DispatchGroup::wait() const {
 }
 
 bool DispatchGroup::wait(std::chrono::steady_clock::duration timeout) const {
+    detail::BlockedWait waiting;
     std::unique_lock lock(state_->mutex);
     auto start = state_->emptyings;
     return state_->emptied.wait_for(lock, timeout, [&] {

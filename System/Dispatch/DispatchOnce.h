@@ -14,13 +14,18 @@ public:
     template <class F>
     void perform(F&& block) {
         if (done_.load(std::memory_order_acquire)) return;
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock()) waitForRunner(lock);
         if (done_.load(std::memory_order_relaxed)) return;
         std::forward<F>(block)();
         done_.store(true, std::memory_order_release);
     }
 
 private:
+    // Another thread runs the block, which may need a worker of the pool to finish: waits
+    // for it as a waiter the pool makes room for.
+    static void waitForRunner(std::unique_lock<std::mutex>& lock);
+
     std::atomic<bool> done_{false};
     std::mutex mutex_;
 };

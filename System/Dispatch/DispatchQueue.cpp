@@ -1,5 +1,6 @@
 #include "System/Dispatch/DispatchQueue.h"
 
+#include "System/Dispatch/detail/BlockedWait.h"
 #include "System/Dispatch/detail/MainQueue.h"
 #include "System/Dispatch/detail/PoolJob.h"
 #include "System/Dispatch/detail/TimerThread.h"
@@ -42,22 +43,28 @@ const char* qosName(QoS qos) {
     return "default";
 }
 
-// Ownership of a serial queue passes from its drain to a waiting sync() caller through this.
+// Ownership of a serial queue passes to a waiting sync() caller through this, with the
+// blocks submitted ahead of it, which the caller runs on its own thread before its own. So
+// a waiter never needs a worker of the pool to get the queue: were the pool filled with
+// waiters, none would come.
 struct SyncHandoff {
     std::mutex mutex;
     std::condition_variable ready;
     bool owned = false;
+    std::vector<DispatchQueue::Block> ahead;
 
-    void give() {
+    void give(std::vector<DispatchQueue::Block> blocks) {
         {
             std::lock_guard lock(mutex);
+            ahead = std::move(blocks);
             owned = true;
         }
         ready.notify_one();
     }
-    void take() {
+    std::vector<DispatchQueue::Block> take() {
         std::unique_lock lock(mutex);
         ready.wait(lock, [this] { return owned; });
+        return std::move(ahead);
     }
 };
 
@@ -75,15 +82,21 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         Block block;
         std::shared_ptr<SyncHandoff> handoff;
     };
+    // Who holds the queue. A drain that is scheduled but has not started yet may be
+    // overtaken by a sync() caller, which then runs the waiting blocks itself; the drain
+    // finds the queue taken and does nothing. Sync waiters are only queued while a drain
+    // runs or a caller holds the queue, never while one is merely scheduled.
+    enum class Owner { none, scheduled, draining, caller };
     std::mutex mutex;
     std::deque<Item> items;
-    bool owned = false;  // a drain is scheduled or running, or a sync() caller holds the queue
+    Owner owner = Owner::none;
 
     void runBlock(const Block& block);
     void runJob(Block& block) noexcept override;
     void runOnPool(Block block);
     void scheduleDrain();
     void drain();
+    void passOn(std::unique_lock<std::mutex>& lock);
     void release();
 };
 
@@ -137,37 +150,53 @@ void DispatchQueue::State::runOnPool(Block block) {
 void DispatchQueue::State::scheduleDrain() { WorkerPool::shared().submit(qos, PoolJob{shared_from_this(), {}}); }
 
 void DispatchQueue::State::drain() {
+    std::unique_lock lock(mutex);
+    if (owner != Owner::scheduled) return;  // a sync() caller took the queue first
+    owner = Owner::draining;
     for (int ran = 0;; ++ran) {
-        std::unique_lock lock(mutex);
-        if (items.empty()) {
-            owned = false;
+        if (ran == serialBatch || (!items.empty() && items.front().handoff)) {
+            passOn(lock);
             return;
         }
-        if (ran == serialBatch) {
-            lock.unlock();
-            scheduleDrain();
+        if (items.empty()) {
+            owner = Owner::none;
             return;
         }
         Item item = std::move(items.front());
         items.pop_front();
         lock.unlock();
-        if (item.handoff) {
-            // The waiting sync() caller now holds the queue and releases it when done.
-            item.handoff->give();
-            return;
-        }
         runBlock(item.block);
+        lock.lock();
     }
+}
+
+// The holder of the queue lets it go (the lock held): to the first sync() caller waiting,
+// with the blocks ahead of it; else to a drain on the pool; else to no one.
+void DispatchQueue::State::passOn(std::unique_lock<std::mutex>& lock) {
+    auto waiter = std::find_if(items.begin(), items.end(), [](const Item& item) { return item.handoff != nullptr; });
+    if (waiter != items.end()) {
+        std::vector<Block> ahead;
+        ahead.reserve(static_cast<std::size_t>(waiter - items.begin()));
+        for (auto it = items.begin(); it != waiter; ++it) ahead.push_back(std::move(it->block));
+        auto handoff = std::move(waiter->handoff);
+        items.erase(items.begin(), waiter + 1);
+        owner = Owner::caller;
+        lock.unlock();
+        handoff->give(std::move(ahead));
+        return;
+    }
+    if (items.empty()) {
+        owner = Owner::none;
+        return;
+    }
+    owner = Owner::scheduled;
+    lock.unlock();
+    scheduleDrain();
 }
 
 void DispatchQueue::State::release() {
     std::unique_lock lock(mutex);
-    if (items.empty()) {
-        owned = false;
-        return;
-    }
-    lock.unlock();
-    scheduleDrain();
+    passOn(lock);
 }
 
 DispatchQueue::DispatchQueue(std::string label, Attributes attributes, QoS qos)
@@ -214,8 +243,8 @@ void DispatchQueue::async(Block block) const {
     case Kind::serial: {
         std::unique_lock lock(state_->mutex);
         state_->items.push_back({std::move(block), nullptr});
-        if (state_->owned) return;
-        state_->owned = true;
+        if (state_->owner != State::Owner::none) return;
+        state_->owner = State::Owner::scheduled;
         lock.unlock();
         state_->scheduleDrain();
         return;
@@ -265,6 +294,7 @@ void DispatchQueue::sync(const Block& block) const {
             done->done = true;
             done->finished.notify_one();
         });
+        detail::BlockedWait waiting;
         std::unique_lock lock(done->mutex);
         done->finished.wait(lock, [&] { return done->done; });
         if (done->error) std::rethrow_exception(done->error);
@@ -282,21 +312,33 @@ void DispatchQueue::sync(const Block& block) const {
             fatal("DispatchQueue::sync() called on the serial queue \"" + state.label +
                   "\" from a block it is running: it would wait for itself forever");
         }
+        std::vector<Block> ahead;
         std::unique_lock lock(state.mutex);
-        if (!state.owned) {
-            state.owned = true;
+        if (state.owner == State::Owner::none) {
+            state.owner = State::Owner::caller;
+            lock.unlock();
+        } else if (state.owner == State::Owner::scheduled) {
+            // No drain has started: this thread runs what waits, rather than wait for a
+            // worker to do it.
+            state.owner = State::Owner::caller;
+            for (auto& item : state.items) ahead.push_back(std::move(item.block));
+            state.items.clear();
             lock.unlock();
         } else {
             auto handoff = std::make_shared<SyncHandoff>();
             state.items.push_back({nullptr, handoff});
             lock.unlock();
-            handoff->take();
+            detail::BlockedWait waiting;
+            ahead = handoff->take();
         }
-        // The caller holds the queue: run the block on this thread, then let the queue go on.
+        // The caller holds the queue: run what came before, then the block, on this
+        // thread; then let the queue go on.
         struct Release {
             State& state;
             ~Release() { state.release(); }
         } release{state};
+        for (const auto& earlier : ahead) state.runBlock(earlier);
+        ahead.clear();
         RunningOn running(&state);
         block();
         return;

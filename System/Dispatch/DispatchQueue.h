@@ -48,8 +48,11 @@ public:
     void asyncAfter(Duration delay, Block block) const;
 
     // Runs the block on this queue and waits for it; an exception it throws reaches the
-    // caller. Waiting on the serial queue the caller already runs on (or on the main queue
-    // from the main thread) can never finish: it stops the process instead.
+    // caller. On a serial queue the block runs on the caller's thread once the queue is
+    // free, and blocks submitted before it that no worker has taken yet run there too, in
+    // order: a waiter never needs a worker of the pool. Waiting on the serial queue the
+    // caller already runs on (or on the main queue from the main thread) can never finish:
+    // it stops the process instead.
     void sync(const Block& block) const;
 
     // sync() that hands back the block's value.

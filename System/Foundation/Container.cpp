@@ -18,7 +18,7 @@ bool isAbsolute(const char* path) { return path && path[0] == '/'; }
 
 }  // namespace
 
-URL containerDataURL(std::string_view bundleIdentifier) {
+std::string containerDataPath(std::string_view bundleIdentifier) {
     std::string id(bundleIdentifier);
     if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
         id.find('\0') != std::string::npos) {
@@ -26,7 +26,11 @@ URL containerDataURL(std::string_view bundleIdentifier) {
                     {{NSLocalizedDescriptionKey,
                       "\u201c" + id + "\u201d is not a valid bundle identifier for a container."}});
     }
-    std::string data = xdgDataHome() + "/Containers/" + id + "/Data";
+    return xdgDataHome() + "/Containers/" + id + "/Data";
+}
+
+URL containerDataURL(std::string_view bundleIdentifier) {
+    const std::string data = containerDataPath(bundleIdentifier);
     struct stat st {};
     if (::stat(data.c_str(), &st) != 0) {
         // A new container gets the folders an application finds in one. One that cannot be

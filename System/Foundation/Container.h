@@ -15,6 +15,10 @@ namespace sys {
 // for an identifier that cannot be a folder name (empty, ".", "..", or holding "/").
 URL containerDataURL(std::string_view bundleIdentifier);
 
+// The path of that folder, making nothing: a process that only reads (a setting of a domain
+// that has none) leaves no trace in the home. Throws as containerDataURL does.
+std::string containerDataPath(std::string_view bundleIdentifier);
+
 // The home of the running application: the main bundle's container data folder, or the
 // user's real home when the main bundle has no identifier.
 std::string NSHomeDirectory();

@@ -1,6 +1,5 @@
 #include "System/Foundation/DefaultsStore.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,25 +21,6 @@ namespace {
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A writer killed between writing its temporary copy and renaming it leaves the copy behind.
-// Called under the domain's lock, when no writer of ours can be midway, so every such copy is
-// stale.
-void removeStaleTemporaries(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string prefix = temporaryFilePrefix(slash == std::string::npos ? path : path.substr(slash + 1));
-    const std::string folder = folderOf(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const struct dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    }
-    ::closedir(dir);
 }
 
 }  // namespace
@@ -242,7 +222,6 @@ bool DefaultsStore::write(const Changes& changes, bool* external) {
         }
     }
     if (fileLock) {
-        removeStaleTemporaries(path_);
         Reading r = read();
         if (r.status == Reading::Status::corrupt) {
             moveAside(r.problem);

@@ -1,5 +1,6 @@
 #include "System/Foundation/FileSupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/sendfile.h>
@@ -167,11 +168,11 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
     }
 }
 
-void makeFolders(const std::string& path, std::optional<unsigned> mode) {
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode) {
     struct stat st {};
     if (path.empty()) throw fileError(ENOENT, path, FileOperation::write);
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return;
+        if (S_ISDIR(st.st_mode)) return {};
         throw fileError(EEXIST, path, FileOperation::write);
     }
     std::vector<std::string> missing;
@@ -183,8 +184,10 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
         missing.push_back(p);
     }
     const mode_t requested = mode ? static_cast<mode_t>(*mode) : 0777;
+    std::vector<std::string> made;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), requested) == 0) {
+            made.push_back(*it);
             // mkdir narrows the mode by the umask; a mode asked for is set exactly.
             if (mode && ::chmod(it->c_str(), requested) != 0)
                 throw fileError(errno, *it, FileOperation::write);
@@ -193,12 +196,68 @@ void makeFolders(const std::string& path, std::optional<unsigned> mode) {
             throw fileError(errno, *it, FileOperation::write);
         }
     }
+    return made;
 }
 
 std::string temporaryFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
+namespace {
+
+// A writer holds a write lock on its temporary file from its creation until the rename;
+// the kernel lets it go when the writer dies. So a temporary that can be locked belongs to no
+// live writer. The locks are open-file-description locks: unlike flock, which NFS turns into
+// per-process locks, they keep two writers of one process apart on every file system, and
+// a sweep's own descriptor closing never lets a writer's lock go.
+int lockWholeFile(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Locks the new temporary as in flight. False when a sweep took it between its creation
+// and the lock (it removes it): the writer then picks another name. Where the file system
+// has no such locks the writer goes on unlocked, and sweeps there leave every temporary
+// alone.
+bool lockInFlight(int fd) {
+    if (lockWholeFile(fd, F_WRLCK) != 0) return errno != EAGAIN && errno != EACCES;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Removes the temporaries of replacements of `name` left by writers that were killed
+// between writing and renaming: the ones no writer holds locked.
+void removeStaleTemporaries(int folderFd, const std::string& name) {
+    FileDescriptor listing = FileDescriptor::openAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
+    if (!listing) return;  // a folder that may be written but not listed
+    DIR* dir = ::fdopendir(listing.get());
+    if (!dir) return;
+    listing.release();
+    const std::string prefix = temporaryFilePrefix(name);
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        // Never follows a link nor waits on a device or a pipe put there.
+        FileDescriptor file =
+            FileDescriptor::openAt(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        struct stat held {}, named {};
+        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+        // A read lock is refused while a writer holds its write lock.
+        if (lockWholeFile(file.get(), F_RDLCK) != 0) continue;  // in flight, or no locks here
+        // Only the file locked, not one that took its name meanwhile.
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
                            unsigned mode, Durability durability, const std::string& path) {
+    removeStaleTemporaries(folderFd, name);
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 1; !fd; ++attempt) {
@@ -206,18 +265,26 @@ void replaceFileAtomically(int folderFd, const std::string& name, const ContentW
         fd = FileDescriptor::openAt(folderFd, temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!fd && (errno != EEXIST || attempt == 100))
             throw fileError(errno, path, FileOperation::write);
+        if (fd && !lockInFlight(fd.get())) {
+            fd.reset();
+            if (attempt == 100) throw fileError(EBUSY, path, FileOperation::write);
+        }
     }
+    // Holds the lock once the writing descriptor is closed, until the rename is done.
+    FileDescriptor lockHolder(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     auto failure = [&](int err) {
         fd.reset();
         ::unlinkat(folderFd, temp.c_str(), 0);
         return fileError(err, path, FileOperation::write);
     };
+    if (!lockHolder) throw failure(errno);
     const bool durable = durability == Durability::durable;
     if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw failure(errno);
     if (!write(fd.get())) throw failure(errno);
     if (durable && ::fsync(fd.get()) != 0) throw failure(errno);
     if (!fd.close()) throw failure(errno);
     if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) throw failure(errno);
+    lockHolder.reset();
     if (durable) {
         // The rename itself lasts only once the folder is flushed. A folder opened for
         // lookups only cannot be flushed; it is opened again for that.
@@ -301,5 +368,24 @@ std::vector<std::string> xdgDataSearchPath() {
 }
 
 std::vector<std::string> xdgConfigSearchPath() { return xdgSearchPath(xdgConfigHome(), "XDG_CONFIG_DIRS", "/etc/xdg"); }
+
+std::optional<std::string> executableOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    const char* value = std::getenv("PATH");
+    std::string_view list = value ? value : "";
+    while (!list.empty()) {
+        const auto colon = list.find(':');
+        const std::string folder(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        // A relative entry would depend on where we happen to stand.
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace sys

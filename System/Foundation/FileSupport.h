@@ -39,8 +39,9 @@ void copyFileContents(int from, int to, std::uint64_t count, const std::string& 
 // makes get `mode` exactly, whatever the umask; without a mode, 0777 less the umask, as
 // mkdir gives. Folders that exist are left as they are. Throws fileError (write) naming the
 // folder that could not be made; a non-folder at `path` is reported as existing, one above
-// it as no such folder.
-void makeFolders(const std::string& path, std::optional<unsigned> mode);
+// it as no such folder. Returns the folders this call made, outermost first, so that whoever
+// made them can take them away again.
+std::vector<std::string> makeFolders(const std::string& path, std::optional<unsigned> mode);
 
 // Whether a replacement must survive a crash of the machine, or only be whole to readers.
 enum class Durability { none, durable };
@@ -50,6 +51,9 @@ enum class Durability { none, durable };
 // renamed over the target. The new file gets `mode` exactly. Durable replacements flush the
 // file before the rename and the folder after it. On failure the target is left as it was,
 // the temporary file is removed, and fileError (write, `path`) is thrown.
+// The temporary file stays locked (flock) until it is renamed, and each replacement first
+// removes the temporaries of the same target that no writer holds: those of writers killed
+// midway, in any process. A live writer's temporary is never touched.
 void replaceFileAtomically(const std::string& path, const void* bytes, std::size_t count,
                            unsigned mode, Durability durability);
 // The same for the file `name` inside the open folder `folderFd`; `path` names it in errors.
@@ -64,7 +68,7 @@ void replaceFileAtomically(const std::string& path, const ContentWriter& write, 
 void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
                            unsigned mode, Durability durability, const std::string& path);
 // How the names of the temporary files of a replacement of `name` begin: a writer that
-// crashed midway leaves such a file behind.
+// crashed midway leaves such a file behind, until the next replacement of `name`.
 std::string temporaryFilePrefix(const std::string& name);
 
 // The user's own home folder, outside any container: $HOME when it is an absolute path,
@@ -83,5 +87,9 @@ std::optional<std::string> xdgRuntimeDirectory();
 std::vector<std::string> xdgDataSearchPath();
 // The same for configuration: xdgConfigHome(), then $XDG_CONFIG_DIRS (else /etc/xdg).
 std::vector<std::string> xdgConfigSearchPath();
+
+// The program `name` as the shell would find it: the first executable file of that name in an
+// absolute folder of $PATH; nullopt when there is none.
+std::optional<std::string> executableOnPath(const std::string& name);
 
 }  // namespace sys

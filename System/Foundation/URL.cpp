@@ -230,6 +230,34 @@ std::optional<URL> URL::string(std::string_view text) {
     return url;
 }
 
+std::optional<URL> URL::string(std::string_view text, const URL& base) {
+    auto reference = string(text);
+    if (!reference || !reference->scheme_.empty() || base.scheme_.empty()) return reference;
+    URL url = *reference;
+    url.scheme_ = base.scheme_;
+    if (reference->hasAuthority_) {
+        url.path_ = removeDotSegments(reference->path_);
+        return url;
+    }
+    url.hasAuthority_ = base.hasAuthority_;
+    url.userInfo_ = base.userInfo_;
+    url.host_ = base.host_;
+    url.port_ = base.port_;
+    if (reference->path_.empty()) {
+        url.path_ = base.path_;
+        if (!reference->query_) url.query_ = base.query_;
+    } else if (reference->path_.front() == '/') {
+        url.path_ = removeDotSegments(reference->path_);
+    } else {
+        // Merged with the base's folder; a base with an authority and no path has the root.
+        std::string merged = base.hasAuthority_ && base.path_.empty()
+                                 ? "/" + reference->path_
+                                 : base.path_.substr(0, base.path_.rfind('/') + 1) + reference->path_;
+        url.path_ = removeDotSegments(merged);
+    }
+    return url;
+}
+
 std::optional<std::string> URL::host() const {
     if (!hasAuthority_ || host_.empty()) return std::nullopt;
     std::string h = host_;

@@ -23,6 +23,10 @@ public:
     // Parses URL text; nullopt when it is empty or holds characters a URL cannot carry
     // unescaped (spaces, control characters, non-ASCII) or a malformed escape.
     static std::optional<URL> string(std::string_view text);
+    // URL(string:relativeTo:): the text read as a reference against `base` (RFC 3986,
+    // section 5.2), so "notes/2.html" or "/a" or "//host/a" take what they lack from it; an
+    // absolute text stands as it is. nullopt when the text is no URL text.
+    static std::optional<URL> string(std::string_view text, const URL& base);
 
     bool isFileURL() const;
     bool isEmpty() const { return absoluteString().empty(); }

@@ -66,14 +66,17 @@ std::string lowercased(std::string text) {
 }
 
 // The configuration's schemes that libcurl may use, as its comma-separated list; only http
-// and https ever pass.
+// and https ever pass. Names are compared whole: "http" is not a part of "https".
 std::string permittedSchemes(const std::vector<std::string>& allowed) {
-    std::string list;
+    std::vector<std::string> names;
     for (const auto& scheme : allowed) {
-        const std::string name = lowercased(scheme);
-        if ((name != "http" && name != "https") || list.find(name) != std::string::npos) continue;
-        list += (list.empty() ? "" : ",") + name;
+        std::string name = lowercased(scheme);
+        if ((name != "http" && name != "https") || std::find(names.begin(), names.end(), name) != names.end())
+            continue;
+        names.push_back(std::move(name));
     }
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ",") + name;
     return list;
 }
 

@@ -100,18 +100,19 @@ struct UserDefaults::State {
         } else {
             domain = suiteName;
         }
-        URL container;
+        // The store makes its folder when it first writes; a read makes nothing.
+        std::string container;
         try {
-            container = containerDataURL(domain);
+            container = containerDataPath(domain);
         } catch (const Error& e) {
             if (!isStandard) throw;
             // A bundle identifier that cannot name a folder: the domain falls back.
             std::fprintf(stderr, "UserDefaults: %s Using the process name as the domain.\n",
                          e.localizedDescription().c_str());
             domain = ProcessInfo::processInfo().processName();
-            container = containerDataURL(domain);
+            container = containerDataPath(domain);
         }
-        store = std::make_shared<DefaultsStore>(container.path() + "/Library/Preferences/" +
+        store = std::make_shared<DefaultsStore>(container + "/Library/Preferences/" +
                                                 domain + ".plist");
         configured = true;
     }

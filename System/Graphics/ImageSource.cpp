@@ -5,6 +5,7 @@
 #include <exception>
 #include <semaphore>
 #include <string>
+#include <thread>
 
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
@@ -90,22 +91,32 @@ ImageError toImageError(const detail::CodecFailure& failure) {
 
 std::atomic<std::uint64_t> encodes{0};
 
-// Pictures decoded at once in a process, the others waiting their turn: many images opened
-// together (a selection of photos checked side by side) then cost about what two do.
-constexpr std::ptrdiff_t kConcurrentDecodes = 2;
+// Work on a picture takes a turn, the others waiting theirs. Work that streams (a PNG's check,
+// a JPEG decoded or encoded in strips) holds almost no memory: it runs on every core. Work
+// that holds a whole decoded picture (a GIF, a WebP, an interlaced or turned picture) runs
+// two at once, so that many images opened together cost about what two do.
+constexpr std::ptrdiff_t kWholePictureTurns = 2;
 
 class DecodeTurn {
 public:
-    DecodeTurn() { turns().acquire(); }
-    ~DecodeTurn() { turns().release(); }
+    explicit DecodeTurn(bool wholePicture) : semaphore_(wholePicture ? wholePictures() : streams()) {
+        semaphore_.acquire();
+    }
+    ~DecodeTurn() { semaphore_.release(); }
     DecodeTurn(const DecodeTurn&) = delete;
     DecodeTurn& operator=(const DecodeTurn&) = delete;
 
 private:
-    static std::counting_semaphore<kConcurrentDecodes>& turns() {
-        static std::counting_semaphore<kConcurrentDecodes> semaphore(kConcurrentDecodes);
+    using Semaphore = std::counting_semaphore<1024>;
+    static Semaphore& streams() {
+        static Semaphore semaphore(static_cast<std::ptrdiff_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 1024u)));
         return semaphore;
     }
+    static Semaphore& wholePictures() {
+        static Semaphore semaphore(kWholePictureTurns);
+        return semaphore;
+    }
+    Semaphore& semaphore_;
 };
 
 const detail::ImageFormatRow* writerOf(ImageFormat target) {
@@ -123,7 +134,7 @@ void encodeWith(const detail::PixelInput& pixels, const detail::ImageFormatRow& 
     CallbackSink caller(write);
     detail::PngExifFilter pngFilter(caller);
     detail::ByteSink& sink = row.format == ImageFormat::png ? static_cast<detail::ByteSink&>(pngFilter) : caller;
-    auto rowSink = row.openRowSink ? row.openRowSink(sink) : nullptr;
+    auto rowSink = row.openRowSink ? row.openRowSink(sink, options) : nullptr;
     detail::EncodeRequest request;
     request.format = row.format;
     request.name = row.name;
@@ -243,8 +254,7 @@ void ImageSource::checkBudget(bool encoding) const {
     // What the decoder must hold at once: nothing for a stream, the whole picture for a
     // format or file that cannot be streamed, and for a picture turned before it is written.
     // Decoders hold pictures as four samples a pixel (RGBA, or coefficients of about that size).
-    int pictures = std::max(row_->picturesHeld, interlaced_ ? 1 : 0);
-    if (encoding && orientation_ != 1) pictures = std::max(pictures, 1);
+    const int pictures = picturesHeld(encoding);
     const std::uint64_t picture = std::uint64_t{width_} * height_ * static_cast<std::uint64_t>(std::max(bands_, 4)) *
                                   static_cast<std::uint64_t>(bytesPerSample_);
     const std::uint64_t needed = picture * static_cast<std::uint64_t>(pictures);
@@ -252,6 +262,12 @@ void ImageSource::checkBudget(bool encoding) const {
         throw ImageError(ImageError::tooLarge, std::string("Decoding this ") + row_->name + " image needs about " +
                                                    mebibytes(needed) + " of memory, more than the " +
                                                    mebibytes(limits_.decodeBudget) + " allowed for one image.");
+}
+
+int ImageSource::picturesHeld(bool encoding) const {
+    int pictures = std::max(row_->picturesHeld, interlaced_ ? 1 : 0);
+    if (encoding && orientation_ != 1) pictures = std::max(pictures, 1);
+    return pictures;
 }
 
 void ImageSource::validate() const {
@@ -262,7 +278,7 @@ void ImageSource::validate() const {
     } else {
         checkBudget(false);
         const auto& codec = detail::pixelCodec(row_->name);
-        DecodeTurn turn;
+        DecodeTurn turn(picturesHeld(false) > 0);
         OpenInput input(*bytes_);
         detail::PixelInput pixels;
         pixels.name = row_->name;
@@ -280,8 +296,8 @@ void ImageSource::validate() const {
 void ImageSource::validateStructure() const {
     if (structureChecked_.load() || validated_.load()) return;
     if (row_->checkStructure) {
-        // A PNG's check inflates all of its image data: it takes a turn as a decode does.
-        DecodeTurn turn;
+        // A PNG's check inflates all of its image data into a small window: a streaming turn.
+        DecodeTurn turn(false);
         row_->checkStructure(*bytes_);
     } else {
         validate();
@@ -300,6 +316,11 @@ bool ImageSource::isValid() const {
 
 Data ImageSource::encode(ImageFormat target, const ImageEncodeOptions& options) const {
     Data out;
+    // Room for the picture unpacked, which an encoded one seldom passes: the bytes are never
+    // moved as they grow, and pages not written to take no memory.
+    out.vector().reserve(static_cast<std::size_t>(std::uint64_t{width_} * height_ *
+                                                      static_cast<std::uint64_t>(std::max(bands_, 3) * bytesPerSample_) +
+                                                  height_ + (std::uint64_t{1} << 16)));
     encode(target, [&](const std::uint8_t* bytes, std::size_t count) { out.append(bytes, count); }, options);
     return out;
 }
@@ -315,7 +336,7 @@ void ImageSource::encode(ImageFormat target, const std::function<void(const std:
     checkBudget(true);
     const auto& codec = detail::pixelCodec(row_->name);
     // Taken after validate() has given back its own turn.
-    DecodeTurn turn;
+    DecodeTurn turn(picturesHeld(true) > 0);
     withPixels([&](const detail::PixelInput& pixels) {
         encodeWith(pixels, *row, row->keepsSixteenBits, write, options, codec);
     });
@@ -355,7 +376,8 @@ void checkSteps(std::uint64_t width, std::uint64_t height, const detail::PixelSt
 void renderWith(const detail::PixelInput& pixels, const detail::PixelStep* steps, std::size_t count,
                 detail::RowSink& rows) {
     const auto& codec = detail::pixelCodec(pixels.name);
-    DecodeTurn turn;
+    // The result is made whole in memory before it is handed over.
+    DecodeTurn turn(true);
     try {
         codec.render(pixels, steps, count, rows);
     } catch (const detail::CodecFailure& failure) {

@@ -29,10 +29,11 @@ class URL;
 struct ImageEncodeOptions {
     // 0.0 compresses most, 1.0 least; used by the lossy encoders (JPEG, WebP).
     double compressionFactor = 0.9;
-    // zlib's level for PNG, 0 (stored) to 9 (smallest, slowest). With the "up" row filter,
-    // level 2 writes a 12-megapixel photograph several times faster than libvips' default
-    // (level 6, no filter), and smaller; flat pictures such as screenshots come out about
-    // a third larger. A pasteboard's PNG is read once and thrown away: speed counts most.
+    // PNG's level, 0 (stored) to 9 (smallest, slowest). Levels 1 and 2 are ours: the "up" row
+    // filter and ISA-L's deflate on every core, which writes a 12-megapixel photograph several
+    // times faster than libvips' default (zlib's level 6) and smaller; a screenshot comes
+    // out a tenth to a fifth larger. The others are zlib's, through libvips. A pasteboard's
+    // PNG is read once and thrown away: speed counts most.
     int pngCompressionLevel = 2;
     // TIFF is written uncompressed unless LZW is asked for.
     bool tiffLZW = false;
@@ -44,8 +45,9 @@ struct ImageEncodeOptions {
 // Immutable and safe to share between threads.
 //
 // PNG and JPEG headers and PNG checks are our own; every other header, and every decode or
-// encode of pixels, goes through the codec module, loaded at its first use. At most two
-// pictures are decoded or checked at once in a process; the others wait their turn.
+// encode of pixels, goes through the codec module, loaded at its first use. Checks, decodes
+// and encodes that stream run as many at once as the machine has cores; those that hold a
+// whole decoded picture, two at once in a process. The others wait their turn.
 class ImageSource {
 public:
     // Opens encoded bytes. Throws ImageError: notAnImage, unsupportedFormat, tooLarge (from the
@@ -144,6 +146,9 @@ private:
     static std::shared_ptr<const ImageSource> open(std::shared_ptr<const detail::EncodedBytes> bytes,
                                                    const ImageLimits& limits);
     void checkBudget(bool encoding) const;
+    // How many whole decoded pictures reading (or encoding) this one holds at once; 0 when
+    // it streams.
+    int picturesHeld(bool encoding) const;
     // Hands the picture's input for the codec to `use`, open for the length of the call.
     void withPixels(const std::function<void(const detail::PixelInput&)>& use) const;
 

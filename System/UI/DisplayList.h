@@ -63,6 +63,12 @@ struct Spinner {
     CGRect rect;
     RGBA color;
 };
+// A symbol of the desktop's set (SystemSymbol) fitted into `rect`, centred, in `color`.
+struct Symbol {
+    CGRect rect;
+    std::string name;
+    RGBA color;
+};
 struct ProgressBar {
     CGRect rect;
     double fraction = 0;
@@ -104,7 +110,7 @@ struct BeginTransform {
 struct EndTransform {};
 
 using Item = std::variant<FillShape, StrokeShape, Text, Image, Spinner, ProgressBar, BeginLayer, EndLayer, BeginClip,
-                          EndClip, BeginTransform, EndTransform, FillGradient>;
+                          EndClip, BeginTransform, EndTransform, FillGradient, Symbol>;
 
 }  // namespace display
 

@@ -6,6 +6,7 @@
 #include "System/AppKit/NSImage.h"
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/URL.h"
+#include "System/UI/SystemSymbol.h"
 #include "System/UI/detail/Nodes.h"
 
 namespace sys {
@@ -52,6 +53,11 @@ std::string symbolGlyph(const std::string& name) {
         {"photo", "\U0001F5BC"},              {"magnifyingglass", "\U0001F50D"},
     };
     auto found = glyphs.find(name);
+    // A filled variant the fonts lack is drawn as its outline.
+    const std::string fill = ".fill";
+    if (found == glyphs.end() && name.size() > fill.size() && name.ends_with(fill)) {
+        found = glyphs.find(name.substr(0, name.size() - fill.size()));
+    }
     return found != glyphs.end() ? found->second : std::string("?");
 }
 
@@ -69,6 +75,7 @@ Image::Image(std::shared_ptr<const NSImage> image) {
 Image Image::systemName(const std::string& name) {
     auto node = std::make_shared<detail::ImageNode>();
     node->symbol = symbolGlyph(name);
+    if (SystemSymbol::aspectRatio(name)) node->symbolName = name;
     Image image;
     static_cast<View&>(image) = View(std::shared_ptr<const detail::ViewNode>(node));
     return image;

@@ -1,6 +1,7 @@
 #include "System/UI/Text.h"
 
 #include "System/Foundation/Bundle.h"
+#include "System/Foundation/StringFormat.h"
 #include "System/UI/detail/Nodes.h"
 
 namespace sys {
@@ -22,35 +23,7 @@ Text::Text(const LocalizedStringKey& key, const Bundle* bundle)
 
 std::string LocalizedStringKey::formatted(const std::string& translated) const {
     if (arguments.empty()) return translated;
-    std::string out;
-    std::size_t next = 0;  // the argument a plain "%@" takes
-    for (std::size_t i = 0; i < translated.size(); ++i) {
-        if (translated[i] != '%' || i + 1 == translated.size()) {
-            out += translated[i];
-            continue;
-        }
-        if (translated[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        if (translated[i + 1] == '@') {
-            if (next < arguments.size()) out += arguments[next++];
-            ++i;
-            continue;
-        }
-        // "%N$@": the N-th argument.
-        std::size_t digits = i + 1;
-        while (digits < translated.size() && translated[digits] >= '0' && translated[digits] <= '9') ++digits;
-        if (digits > i + 1 && digits - i - 1 <= 3 && digits + 1 < translated.size() && translated[digits] == '$' && translated[digits + 1] == '@') {
-            std::size_t position = std::stoul(translated.substr(i + 1, digits - i - 1));
-            if (position >= 1 && position <= arguments.size()) out += arguments[position - 1];
-            i = digits + 1;
-            continue;
-        }
-        out += '%';  // any other directive stays as written
-    }
-    return out;
+    return stringWithFormat(translated, arguments);
 }
 
 Text::Text(std::shared_ptr<detail::TextNode> node) : View(std::shared_ptr<const detail::ViewNode>(node)) {}

@@ -11,24 +11,34 @@
 namespace sys {
 
 // The updater's own windows, on the desktop layer: alerts (asked through the platform
-// integration's responder, so a test scripts them) and a progress window for the download.
+// integration's responder, so a test scripts them) and a progress window.
+//  - a check the person started: the progress window, "Checking for updates…", a busy bar and
+//    "Cancel", until the answer shows;
 //  - update found: "A new version of <name> is available!", both versions, the release
-//    notes as plain text, and "Install Update", "Skip This Version" (not for a critical
-//    update) and "Remind Me Later";
+//    notes as plain text (made away from the main thread: notes are the server's to make
+//    long), and "Install Update", "Skip This Version" (not for a critical update) and
+//    "Remind Me Later"; an informational update offers "Learn More…" in place of installing;
 //  - up to date: "You’re up to date!";
 //  - an error: "Update Error!" with what went wrong;
-//  - the download: a window with the status, a progress bar and "Cancel".
-class SPUStandardUserDriver : public SPUUserDriver {
+//  - the download: the progress window with the status, a progress bar and "Cancel".
+// Every text comes from the strings table "Sparkle" of the host bundle, in the person's
+// language; its keys are the English texts, which stand where a table lacks one.
+class SPUStandardUserDriver : public SPUUserDriver, public std::enable_shared_from_this<SPUStandardUserDriver> {
 public:
-    // The alerts' buttons, in order: the first answers 1000, the second 1001, the third 1002.
+    // The alerts' buttons (their English texts), in order: the first answers 1000, the second
+    // 1001, the third 1002.
     static constexpr const char* installButton = "Install Update";
+    static constexpr const char* learnMoreButton = "Learn More\u2026";
     static constexpr const char* skipButton = "Skip This Version";
     static constexpr const char* remindButton = "Remind Me Later";
     static constexpr const char* cancelButton = "Cancel";
+    static constexpr const char* stringsTable = "Sparkle";
 
     SPUStandardUserDriver(const Bundle& hostBundle, std::weak_ptr<SPUStandardUserDriverDelegate> delegate);
     ~SPUStandardUserDriver() override;
 
+    void showUserInitiatedUpdateCheck(std::function<void()> cancellation) override;
+    void dismissUserInitiatedUpdateCheck() override;
     void showUpdateFound(const SUAppcastItem& item, const SPUUserUpdateState& state,
                          std::function<void(SPUUserUpdateChoice)> reply) override;
     void showUpdateNotFound(std::function<void()> acknowledgement) override;
@@ -45,12 +55,19 @@ public:
 
 private:
     long runAlert(class NSAlert& alert);
+    void presentUpdateFound(const SUAppcastItem& item, const SPUUserUpdateState& state, const std::string& notes,
+                            const std::function<void(SPUUserUpdateChoice)>& reply);
     void updateDownloadStatus();
+    void closeStatus();
+    // The person's language's text for `english`, with the arguments put in.
+    std::string text(const std::string& english, const std::vector<std::string>& arguments = {}) const;
 
+    std::shared_ptr<Bundle> host_;
     std::string name_;
     std::string version_;
     std::weak_ptr<SPUStandardUserDriverDelegate> delegate_;
     std::unique_ptr<SUStatusController> status_;
+    bool checking_ = false;
     std::uint64_t expected_ = 0;
     std::uint64_t received_ = 0;
 };

@@ -32,6 +32,7 @@ constexpr const char* feedURLKey = "SUFeedURL";
 constexpr const char* publicKeyKey = "SUPublicEDKey";
 
 using detail::infoString;
+using detail::localizedText;
 using detail::updaterError;
 
 std::string systemVersion() {
@@ -47,7 +48,8 @@ ErrorPtr failure(long code, const std::string& description, const ErrorPtr& unde
 }
 
 ErrorPtr downloadFailure(const std::string& reason, const ErrorPtr& underlying = nullptr) {
-    return failure(SUDownloadError, "An error occurred while downloading the update. " + reason, underlying);
+    return failure(SUDownloadError, localizedText("An error occurred while downloading the update.") + " " + reason,
+                   underlying);
 }
 
 // What a fetched feed offers a bundle of `hostVersion`: its best item, or why there is none
@@ -57,20 +59,22 @@ struct FeedReading {
     std::optional<SUAppcastItem> best;
 };
 
-FeedReading readFeed(const std::optional<Data>& data, const std::shared_ptr<const HTTPURLResponse>& response,
-                     ErrorPtr error, const std::string& hostVersion) {
+FeedReading readFeed(std::optional<Data> data, const std::shared_ptr<const HTTPURLResponse>& response,
+                     ErrorPtr error, const std::string& hostVersion, const URL& feedURL) {
     if (!error && response && response->statusCode() != 200) {
         error = makeError(Error::withDescription(
             NSURLErrorDomain, NSURLErrorBadServerResponse,
-            "The server answered with status " + std::to_string(response->statusCode()) + "."));
+            localizedText("The server answered with status %@.", {std::to_string(response->statusCode())})));
     }
     if (error) {
-        return {failure(SUAppcastError, "An error occurred in retrieving update information. " +
+        return {failure(SUAppcastError, localizedText("An error occurred in retrieving update information.") + " " +
                                              error->localizedDescription(), error),
                 std::nullopt};
     }
     try {
-        return {nullptr, SUAppcast::parse(data->stringView()).bestItem(hostVersion, systemVersion())};
+        // Relative addresses are the feed's own: where it was found, after any redirect.
+        const URL address = response ? response->url() : feedURL;
+        return {nullptr, SUAppcast::parse(std::move(data).value_or(Data()), address).bestItem(hostVersion, systemVersion())};
     } catch (const Error& parseError) {
         return {makeError(parseError), std::nullopt};
     }
@@ -89,13 +93,14 @@ Unpacking unpack(const Data& archive, const std::string& signature, const Bundle
         case SUSignatureVerifier::Result::valid:
             break;
         case SUSignatureVerifier::Result::noPublicKey:
-            result.error = failure(SUNoPublicKeyError, "The update cannot be checked: the application's public key "
-                                                       "is not a valid Ed25519 key, so it was not installed.");
+            result.error = failure(SUNoPublicKeyError, localizedText("The update cannot be checked: the application's "
+                                                                     "public key is not a valid Ed25519 key, so it "
+                                                                     "was not installed."));
             return result;
         case SUSignatureVerifier::Result::noSignature:
         case SUSignatureVerifier::Result::invalidSignature:
-            result.error = failure(SUSignatureError, "The update is improperly signed and could not be validated, "
-                                                     "so it was not installed.");
+            result.error = failure(SUSignatureError, localizedText("The update is improperly signed and could not be "
+                                                                   "validated, so it was not installed."));
             return result;
     }
     const std::string hostPath = host.bundleURL().path();
@@ -190,6 +195,8 @@ SUNetworkPolicy SPUUpdater::networkPolicy() const { return policy_ ? *policy_ : 
 void SPUUpdater::startUpdater() {
     if (started_) return;
     started_ = true;
+    // What an install cut short left beside the application goes now, before any new one.
+    SUInstaller::removeStaleStagingFolders(host_->bundleURL().path());
     canCheckForUpdates_.set(true);
     scheduleNextCheck();
 }
@@ -245,30 +252,43 @@ void SPUUpdater::beginCheck(bool userInitiated) {
     auto session = std::make_shared<Session>();
     session->userInitiated = userInitiated;
     session_ = session;
-    if (userInitiated) canCheckForUpdates_.set(false);
+    std::weak_ptr<SPUUpdater> weak = weak_from_this();
+    if (userInitiated) {
+        canCheckForUpdates_.set(false);
+        // The person sees the check from its start, and may end it.
+        driver_->showUserInitiatedUpdateCheck([weak, session] {
+            auto self = weak.lock();
+            if (!self || session != self->session_ || session->stage != Session::Stage::checking) return;
+            self->finish(session);
+        });
+    }
     // A check counts from its start, whatever its end: a failing one waits its interval too.
     recordCheck();
 
     const auto url = feedURL();
-    if (!url) return finish(session, failure(SUInvalidFeedURLError, "The update feed's address is missing."));
+    if (!url) return finish(session, failure(SUInvalidFeedURLError, localizedText("The update feed's address is missing.")));
     const SUNetworkPolicy policy = networkPolicy();
     if (!policy.permits(*url)) {
-        return finish(session, failure(SUInvalidFeedURLError, "The update feed's address \"" + url->absoluteString() +
-                                                                  "\" is not a secure (HTTPS) one."));
+        return finish(session, failure(SUInvalidFeedURLError,
+                                       localizedText("The update feed's address \u201C%@\u201D is not a secure (HTTPS) one.",
+                                                     {url->absoluteString()})));
     }
     URLRequest request(*url, policy.timeoutInterval);
     request.maximumResponseSize = maximumFeedSize;
     const std::string hostVersion = infoString(*host_, "CFBundleVersion");
-    std::weak_ptr<SPUUpdater> weak = weak_from_this();
     // The feed is read and the item chosen on the session's queue, away from the interface.
-    auto arrived = [weak, session, hostVersion](std::optional<Data> data,
-                                                std::shared_ptr<const HTTPURLResponse> response, ErrorPtr error) {
-        auto reading = readFeed(data, response, std::move(error), hostVersion);
+    auto arrived = [weak, session, hostVersion, feedURL = *url](std::optional<Data> data,
+                                                                std::shared_ptr<const HTTPURLResponse> response,
+                                                                ErrorPtr error) {
+        auto reading = readFeed(std::move(data), response, std::move(error), hostVersion, feedURL);
         DispatchQueue::main().async([weak, session, reading] {
             if (auto self = weak.lock()) self->feedArrived(session, reading.error, reading.best);
         });
     };
-    session->task = URLSession(policy.sessionConfiguration()).dataTask(request, std::move(arrived));
+    // However slowly a server sends it, a feed takes minutes at the most.
+    URLSessionConfiguration configuration = policy.sessionConfiguration();
+    configuration.timeoutIntervalForResource = policy.feedTransferInterval;
+    session->task = URLSession(configuration).dataTask(request, std::move(arrived));
     session->task->resume();
 }
 
@@ -295,7 +315,8 @@ void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr e
     session->item = *best;
     session->stage = Session::Stage::offered;
     canCheckForUpdates_.set(false);
-    driver_->showUpdateFound(session->item, SPUUserUpdateState{session->userInitiated, critical},
+    const bool informational = best->isInformationOnlyUpdate(infoString(*host_, "CFBundleVersion"));
+    driver_->showUpdateFound(session->item, SPUUserUpdateState{session->userInitiated, critical, informational},
                              [weak, session](SPUUserUpdateChoice choice) {
                                  DispatchQueue::main().async([weak, session, choice] {
                                      if (auto self = weak.lock()) self->chose(session, choice);
@@ -306,7 +327,15 @@ void SPUUpdater::feedArrived(const std::shared_ptr<Session>& session, ErrorPtr e
 void SPUUpdater::chose(const std::shared_ptr<Session>& session, SPUUserUpdateChoice choice) {
     if (session != session_ || session->stage != Session::Stage::offered) return;
     switch (choice) {
-        case SPUUserUpdateChoice::install: return download(session);
+        case SPUUserUpdateChoice::install:
+            if (session->item.isInformationOnlyUpdate(infoString(*host_, "CFBundleVersion"))) {
+                // Only to be read about: its page, else its notes, in the browser.
+                const std::string& page =
+                    session->item.infoURL.empty() ? session->item.releaseNotesURL : session->item.infoURL;
+                if (auto url = URL::string(page); url && networkPolicy().permits(*url)) NSWorkspace::shared().open(*url);
+                return finish(session);
+            }
+            return download(session);
         case SPUUserUpdateChoice::skip:
             UserDefaults::standard().setString(session->item.versionString, skippedVersionKey);
             return finish(session);
@@ -320,21 +349,22 @@ void SPUUpdater::download(const std::shared_ptr<Session>& session) {
     const SUAppcastItem& item = session->item;
     // What would refuse the archive after the download refuses it before.
     if (infoString(*host_, publicKeyKey).empty()) {
-        return finish(session, failure(SUNoPublicKeyError, "The update cannot be checked: the application has no "
-                                                           "public key to check updates with, so it was not "
-                                                           "installed."));
+        return finish(session, failure(SUNoPublicKeyError, localizedText("The update cannot be checked: the application has "
+                                                                         "no public key to check updates with, so it was "
+                                                                         "not installed.")));
     }
     if (item.edSignature.empty())
-        return finish(session, failure(SUSignatureError, "The update is not signed, so it was not installed."));
+        return finish(session, failure(SUSignatureError, localizedText("The update is not signed, so it was not installed.")));
     if (!item.contentLength || *item.contentLength == 0 || *item.contentLength > maximumArchiveSize) {
         return finish(session,
-                      failure(SUDownloadError, "The update feed gives no usable length for the update's archive."));
+                      failure(SUDownloadError, localizedText("The update feed gives no usable length for the update's archive.")));
     }
     const SUNetworkPolicy policy = networkPolicy();
     const auto url = URL::string(item.fileURL);
     if (!url || !policy.permits(*url)) {
         return finish(session, failure(SUDownloadError,
-                                       "The update's address \"" + item.fileURL + "\" is not a secure (HTTPS) one."));
+                                       localizedText("The update's address \u201C%@\u201D is not a secure (HTTPS) one.",
+                                                     {item.fileURL})));
     }
 
     session->stage = Session::Stage::downloading;
@@ -381,17 +411,17 @@ void SPUUpdater::downloadArrived(const std::shared_ptr<Session>& session, std::o
     const std::uint64_t expected = *session->item.contentLength;
     if (error) {
         if (error->code() == NSURLErrorDataLengthExceedsMaximum)
-            return failDownload(session, downloadFailure("The update's archive is larger than the update feed says."));
+            return failDownload(session, downloadFailure(localizedText("The update's archive is larger than the update feed says.")));
         return failDownload(session, downloadFailure(error->localizedDescription(), error));
     }
     if (response && response->statusCode() != 200) {
-        return failDownload(session, downloadFailure("The server answered with status " +
-                                                     std::to_string(response->statusCode()) + "."));
+        return failDownload(session, downloadFailure(
+                                        localizedText("The server answered with status %@.", {std::to_string(response->statusCode())})));
     }
     if (!data || data->count() != expected) {
-        return failDownload(session, downloadFailure("The archive has " + std::to_string(data ? data->count() : 0) +
-                                                     " bytes, but the update feed says " + std::to_string(expected) +
-                                                     "."));
+        return failDownload(session, downloadFailure(localizedText("The archive has %1$@ bytes, but the update feed says %2$@.",
+                                                                   {std::to_string(data ? data->count() : 0),
+                                                                    std::to_string(expected)})));
     }
     session->task = nullptr;
     // What the progress display has not seen yet.
@@ -452,8 +482,9 @@ void SPUUpdater::relaunch(const std::shared_ptr<Session>& session) {
             if (!self || session != self->session_) return;
             if (error) {
                 return self->finish(session, failure(SURelaunchError,
-                                                     "The update was installed, but the application could not be "
-                                                     "started again. Start it yourself to use the new version.",
+                                                     localizedText("The update was installed, but the application "
+                                                                   "could not be started again. Start it yourself to "
+                                                                   "use the new version."),
                                                      error));
             }
             self->finish(session);
@@ -467,6 +498,7 @@ void SPUUpdater::relaunch(const std::shared_ptr<Session>& session) {
 void SPUUpdater::finish(const std::shared_ptr<Session>& session, ErrorPtr error) {
     if (session != session_) return;
     session_ = nullptr;
+    if (session->userInitiated) driver_->dismissUserInitiatedUpdateCheck();
     session->progressTimer.reset();
     if (session->task) session->task->cancel();
     if (session->stage >= Session::Stage::downloading) driver_->dismissUpdateInstallation();

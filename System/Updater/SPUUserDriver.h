@@ -15,6 +15,8 @@ enum class SPUUserUpdateChoice { skip, install, dismiss };
 struct SPUUserUpdateState {
     bool userInitiated = false;
     bool critical = false;
+    // Only to be read about: the first choice opens its page, nothing is installed.
+    bool informational = false;
 };
 
 // Everything the updater shows a person, and the answers it waits for. The updater calls it
@@ -23,6 +25,11 @@ struct SPUUserUpdateState {
 class SPUUserDriver {
 public:
     virtual ~SPUUserDriver() = default;
+
+    // A check the person started is under way (`cancellation` ends it); what it finds, or
+    // its end, dismisses it.
+    virtual void showUserInitiatedUpdateCheck(std::function<void()> cancellation) = 0;
+    virtual void dismissUserInitiatedUpdateCheck() = 0;
 
     virtual void showUpdateFound(const SUAppcastItem& item, const SPUUserUpdateState& state,
                                  std::function<void(SPUUserUpdateChoice)> reply) = 0;

@@ -9,4 +9,13 @@ bool SUAppcastItem::isCriticalUpdate(const std::string& hostVersion) const {
     return criticalVersion.empty() || SUStandardVersionComparator::compareVersion(hostVersion, criticalVersion) < 0;
 }
 
+bool SUAppcastItem::isInformationOnlyUpdate(std::string_view hostVersion) const {
+    if (!informationalUpdate) return false;
+    if (informationalUpdateBelowVersions.empty()) return true;
+    for (const auto& below : informationalUpdateBelowVersions) {
+        if (SUStandardVersionComparator::compareVersion(hostVersion, below) < 0) return true;
+    }
+    return false;
+}
+
 }  // namespace sys

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sys {
 
@@ -18,7 +20,12 @@ struct SUAppcastItem {
     // The version shown to people ("CFBundleShortVersionString"); empty when not given.
     std::string displayVersionString;
     std::string minimumSystemVersion;
+    // The newest system the release runs on; empty when not given.
+    std::string maximumSystemVersion;
+    // The release notes' address, of the person's language when the feed offers several.
     std::string releaseNotesURL;
+    // The item's web page (its RSS link).
+    std::string infoURL;
     // The item's description, often HTML.
     std::string itemDescription;
     // The release's channel; empty for the default channel, which everyone gets.
@@ -29,6 +36,12 @@ struct SUAppcastItem {
     bool criticalUpdate = false;
     // Below this version the update is critical; empty when it is critical for everyone.
     std::string criticalVersion;
+
+    // An informational item tells of a release that is not installed from the feed: it is
+    // shown with its notes and page, never downloaded. With versions, only bundles below
+    // one of them take it as informational; the others as a usual update.
+    bool informationalUpdate = false;
+    std::vector<std::string> informationalUpdateBelowVersions;
 
     // The enclosure.
     std::string fileURL;
@@ -44,6 +57,8 @@ struct SUAppcastItem {
     }
     // Critical for a bundle of `hostVersion`.
     bool isCriticalUpdate(const std::string& hostVersion) const;
+    // Only to be read about, for a bundle of `hostVersion`.
+    bool isInformationOnlyUpdate(std::string_view hostVersion) const;
 };
 
 }  // namespace sys

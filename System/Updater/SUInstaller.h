@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "System/Foundation/Bundle.h"
@@ -13,6 +14,14 @@ namespace sys {
 // that starts.
 class SUInstaller {
 public:
+    // Far beyond any application's; a larger one is refused unread.
+    static constexpr std::uint64_t maximumInfoPlistSize = 1024 * 1024;
+
+    // Removes the staging folders an install cut short left beside the bundle at
+    // `bundlePath`; when such an install had moved the bundle aside and not yet put the new
+    // one in its place, the old bundle goes back first.
+    static void removeStaleStagingFolders(const std::string& bundlePath);
+
     // A new, empty staging folder beside the bundle at `bundlePath` (".<name>.update-XXXXXX",
     // readable by its owner only). Throws sys::Error (SUSparkleErrorDomain,
     // SUTemporaryDirectoryError) when the folder holding the bundle takes no new entry.
@@ -24,13 +33,15 @@ public:
     static std::string findBundle(const std::string& stagingFolder, const std::string& hostBundlePath);
 
     // Throws sys::Error (SUSparkleErrorDomain, SUValidationError) unless the bundle at
-    // `candidatePath` has the host's "CFBundleIdentifier", a "CFBundleVersion" newer than the
-    // host's, and an executable program.
+    // `candidatePath` has an Info.plist of a sane size, the host's "CFBundleIdentifier", a
+    // "CFBundleVersion" newer than the host's, an update key ("SUPublicEDKey") when the host
+    // has one, and an executable program.
     static void validate(const Bundle& host, const std::string& candidatePath);
 
     // Exchanges the two folders' names, so `hostPath` holds the new bundle and
     // `candidatePath` the old one. Where the file system cannot exchange names, the old
-    // bundle is moved aside first and put back when the new one cannot follow. Throws
+    // bundle is moved aside first and put back when the new one cannot follow, both by a
+    // child process that outlives a crash of this one. Throws
     // sys::Error (SUSparkleErrorDomain, SUFileCopyFailure) with the old bundle in place.
     static void swap(const std::string& hostPath, const std::string& candidatePath);
 };

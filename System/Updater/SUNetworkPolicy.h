@@ -19,6 +19,8 @@ struct SUNetworkPolicy {
     bool allowsLoopbackHTTP = false;
     // Seconds without progress before a transfer fails.
     double timeoutInterval = 30;
+    // Seconds a whole feed transfer may take, however steadily its bytes trickle in.
+    double feedTransferInterval = 120;
 
     // The policy the environment sets; read at each call, so a test may change it.
     static SUNetworkPolicy standard();

@@ -28,7 +28,8 @@ namespace {
 using Components = std::vector<std::string>;
 
 Error refusal(const std::string& reason) {
-    return detail::updaterError(SUUnarchivingError, "An error occurred while extracting the archive. " + reason);
+    return detail::updaterError(SUUnarchivingError,
+                                detail::localizedText("An error occurred while extracting the archive.") + " " + reason);
 }
 
 // libarchive and what it links are opened when the first update is unpacked, not when the
@@ -50,10 +51,11 @@ Error refusal(const std::string& reason) {
     F(archive_read_new) \
     F(archive_read_next_header) \
     F(archive_read_open_memory) \
+    F(archive_read_support_filter_bzip2) \
     F(archive_read_support_filter_gzip) \
     F(archive_read_support_filter_xz) \
     F(archive_read_support_format_tar) \
-    F(archive_read_support_format_zip)
+    F(archive_read_support_format_zip_seekable)
 
 struct LibArchive {
     CORVALE_LIBARCHIVE_FUNCTIONS(CORVALE_LIBRARY_FUNCTION)
@@ -160,6 +162,10 @@ public:
     }
 
 private:
+    // An archive's mode bits, less set-user-ID, set-group-ID and sticky, and less what would
+    // let others than the owner change the application.
+    static mode_t permissions(mode_t mode) { return mode & 0755; }
+
     static std::string failure(const std::string& what, const std::string& name) {
         return "Could not " + what + " \"" + name + "\": " + std::strerror(errno) + ".";
     }
@@ -194,7 +200,7 @@ private:
     void directory(const Components& components, mode_t mode) {
         if (components.empty()) return;  // "./": the folder itself
         open(components, true);
-        folderModes_.emplace_back(components, (mode & 0777) | 0700);
+        folderModes_.emplace_back(components, permissions(mode) | 0700);
     }
 
     void file(archive* reader, archive_entry* entry, const Components& components, const std::string& name) {
@@ -216,7 +222,7 @@ private:
         // A file that ends in a hole still has its full length.
         if (api_.archive_entry_size_is_set(entry) && ::ftruncate(out.get(), api_.archive_entry_size(entry)) != 0)
             throw refusal(failure("write", name));
-        if (::fchmod(out.get(), api_.archive_entry_perm(entry) & 0777) != 0)
+        if (::fchmod(out.get(), permissions(api_.archive_entry_perm(entry))) != 0)
             throw refusal(failure("set the permissions of", name));
         if (api_.archive_entry_mtime_is_set(entry)) {
             const timespec times[2] = {{0, UTIME_OMIT}, {api_.archive_entry_mtime(entry), api_.archive_entry_mtime_nsec(entry)}};
@@ -253,15 +259,44 @@ private:
     std::vector<std::string> links_;
 };
 
+bool isZip(const void* bytes, std::size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    return count >= 4 && b[0] == 'P' && b[1] == 'K' && (b[2] == 3 || b[2] == 5) && (b[3] == 4 || b[3] == 6);
+}
+
+// A zip's end-of-central-directory record ends it exactly, after its comment: bytes after it
+// are no part of the archive, and a reader that skipped them would unpack what a zip tool
+// would not show.
+bool endsWithCentralDirectory(const void* bytes, std::size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    constexpr std::size_t record = 22, longestComment = 0xFFFF;
+    if (count < record) return false;
+    const std::size_t lowest = count > record + longestComment ? count - record - longestComment : 0;
+    for (std::size_t at = count - record + 1; at-- > lowest;) {
+        if (b[at] != 'P' || b[at + 1] != 'K' || b[at + 2] != 5 || b[at + 3] != 6) continue;
+        const std::size_t comment = b[at + 20] | (b[at + 21] << 8);
+        return at + record + comment == count;
+    }
+    return false;
+}
+
 }  // namespace
 
 void SUUnarchiver::unarchive(const void* bytes, std::size_t count, const std::string& folder) {
     const LibArchive& api = lib();
     std::unique_ptr<archive, decltype(api.archive_read_free)> reader(api.archive_read_new(), api.archive_read_free);
-    api.archive_read_support_filter_gzip(reader.get());
-    api.archive_read_support_filter_xz(reader.get());
-    api.archive_read_support_format_tar(reader.get());
-    api.archive_read_support_format_zip(reader.get());
+    if (isZip(bytes, count)) {
+        // Through its central directory, as zip tools read it: the modes and links are
+        // there, and a damaged directory refuses the archive.
+        if (!endsWithCentralDirectory(bytes, count))
+            throw refusal("The zip archive does not end with its central directory.");
+        api.archive_read_support_format_zip_seekable(reader.get());
+    } else {
+        api.archive_read_support_filter_bzip2(reader.get());
+        api.archive_read_support_filter_gzip(reader.get());
+        api.archive_read_support_filter_xz(reader.get());
+        api.archive_read_support_format_tar(reader.get());
+    }
     if (api.archive_read_open_memory(reader.get(), bytes, count) != ARCHIVE_OK)
         throw refusal("The archive cannot be read: " + errorText(api, reader.get()) + ".");
 

@@ -269,9 +269,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     report("first window mapped", "NSWindow", "bare Qt", "nswindow", "qt", 1.2, 1.3);
     report("first painted frame", "Lumeno", "bare Qt", "lumeno", "qt-900", 1.5, 1.5);
-    report("first painted frame, same content", "Lumeno", "guide in Qt Widgets", "lumeno", "qt-guide", 1.5, 1.5);
-    if (formerLumeno())
+    // What a user would pick instead: the same guide written straight in Qt Widgets.
+    report("first painted frame, same content", "Lumeno", "guide in Qt Widgets", "lumeno", "qt-guide", 1.2, 1.25);
+    if (formerLumeno()) {
         report("first painted frame, former build", "Lumeno before", "bare Qt", "lumeno-before", "qt-900", 1.5, 1.5);
+        report("first painted frame, former build, same content", "Lumeno before", "guide in Qt Widgets", "lumeno-before",
+               "qt-guide", 1.2, 1.25);
+        report("first painted frame, this build against the former", "Lumeno", "Lumeno before", "lumeno", "lumeno-before",
+               1.2, 1.25);
+    }
     if (connection) xcb_disconnect(connection);
     return 0;
 }

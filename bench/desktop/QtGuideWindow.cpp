@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
     auto text = readStrings(resources + "/en.lproj/Localizable.strings");
     const auto kit = readStrings(resources + "/CorvaleKit_CorvaleKit.bundle/en.lproj/Localizable.strings");
     for (auto it = kit.begin(); it != kit.end(); ++it) text.insert(it.key(), it.value());
+    // The pictures are per language; an older bundle keeps them beside the tables.
+    auto resource = [&](const QString& name) {
+        const QString localized = resources + "/en.lproj/" + name;
+        return QFile::exists(localized) ? localized : resources + "/" + name;
+    };
 
     QWidget window;
     window.setWindowTitle("Lumeno");
@@ -110,13 +115,13 @@ int main(int argc, char** argv) {
     column->addLayout(action);
     column->addWidget(label(text.value("textStep2SelectQuickAction"), 18));
     auto* pictures = new QHBoxLayout;
-    pictures->addWidget(picture(resources + "/macos-active-step1.png", 300));
-    pictures->addWidget(picture(resources + "/macos-active-step2.png", 300));
+    pictures->addWidget(picture(resource("macos-active-step1.png"), 300));
+    pictures->addWidget(picture(resource("macos-active-step2.png"), 300));
     pictures->addStretch();
     column->addLayout(pictures);
     column->addWidget(label(text.value("textStepFinal"), 18));
     auto* animation = new QLabel;
-    auto* movie = new QMovie(resources + "/macos-use.gif", QByteArray(), animation);
+    auto* movie = new QMovie(resource("macos-use.gif"), QByteArray(), animation);
     movie->setScaledSize(QSize(600, 422));
     animation->setMovie(movie);
     movie->start();

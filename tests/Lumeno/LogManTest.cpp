@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +18,14 @@
 #include <functional>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spdlog/logger.h>
 
 #include "CorvaleKit/foundation/CorvaleApp.h"
 #include "Lumeno/RotatingFileSink.h"
@@ -95,6 +102,34 @@ unsigned modeOf(const fs::path& file) {
 }
 
 std::string fileURLText(const fs::path& path) { return "file://" + path.string(); }
+
+// Root writes into read-only folders. Giving up the power to override file modes makes a
+// folder's mode hold for root too: `permanently` for the whole process (and the threads it
+// makes later), else for the calling thread only, until restoreModeOverride(). Does nothing
+// for other users, who never had it.
+bool dropModeOverride(bool permanently) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    if (permanently) data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].permitted &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+void restoreModeOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective |=
+        data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].permitted & CAP_TO_MASK(CAP_DAC_OVERRIDE);
+    ::syscall(SYS_capset, &header, data);
+}
+
+// Lines that start with `prefix`.
+long countLines(const std::string& text, const std::string& prefix) {
+    const auto lines = splitLines(text, "\n");
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
 
 class LogManTest : public corvale::test::TempHome {
 protected:
@@ -188,6 +223,15 @@ TEST_F(LogManTest, setUpThatCannotWorkThrowsTheFileSystemsError) {
          }, "Global", sys::NSFileWriteFileExistsError},
         {"a folder named app.log", [](const fs::path& logs) { fs::create_directories(logs / "app.log"); },
          "Global", sys::NSFileWriteUnknownError},
+        {"a link planted as app.log", [](const fs::path& logs) {
+             fs::create_directories(logs);
+             std::ofstream(logs.parent_path() / "target") << "not the log's";
+             fs::create_symlink(logs.parent_path() / "target", logs / "app.log");
+         }, "Global", sys::NSFileWriteUnknownError},
+        {"a dangling link planted as app.log", [](const fs::path& logs) {
+             fs::create_directories(logs);
+             fs::create_symlink(logs.parent_path() / "made-through-the-link", logs / "app.log");
+         }, "Global", sys::NSFileWriteUnknownError},
         {"a name that climbs out", [](const fs::path&) {}, "..", sys::NSFileWriteInvalidFileNameError},
         {"a name with a slash", [](const fs::path&) {}, "a/b", sys::NSFileWriteInvalidFileNameError},
         {"an empty name", [](const fs::path&) {}, "", sys::NSFileWriteInvalidFileNameError},
@@ -204,9 +248,11 @@ TEST_F(LogManTest, setUpThatCannotWorkThrowsTheFileSystemsError) {
             EXPECT_EQ(error.code(), c.code) << error.localizedDescription();
         }
     }
-    // The refused names made nothing, inside the logs folder or above it.
+    // The refused names made nothing, inside the logs folder or above it; no link was followed.
     EXPECT_FALSE(fs::exists(logs()));
     EXPECT_FALSE(fs::exists(logs().parent_path() / "app.log"));
+    EXPECT_EQ(readFile(logs().parent_path() / "target"), "not the log's");
+    EXPECT_FALSE(fs::exists(logs().parent_path() / "made-through-the-link"));
 }
 
 TEST_F(LogManTest, theFileIsArchivedOnlyWhenLargerThanTenMebibytes) {
@@ -358,20 +404,87 @@ TEST_F(LogManTest, aRemovedLogFileIsBegunAfresh) {
 }
 
 TEST_F(LogManTest, aFailingWriteIsReportedOnceAndLoggingGoesOn) {
-    fs::create_directories(logs());
-    fs::create_symlink("/dev/full", logs() / "app.log");  // every write: no space left
-    LogMan log("Global");
-    const auto out = console(log, [&] {
-        for (int i = 0; i < 3; ++i) log.info("line " + std::to_string(i));
-    });
+    // Past the process's file-size limit every append fails (EFBIG), as on a full disk.
+    presize(logs() / "app.log", 2 << 20);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = old;
+    low.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    std::string out;
+    {
+        LogMan log("Global");
+        out = console(log, [&] {
+            for (int i = 0; i < 3; ++i) log.info("line " + std::to_string(i));
+        });
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
     // The two outputs run side by side, so the report may stand anywhere among the lines.
     const auto lines = splitLines(out, "\n");
     ASSERT_EQ(lines.size(), 4u) << out;
-    const auto reports = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.rfind("LogMan: cannot write to " + (logs() / "app.log").string() + ": ", 0) == 0;
-    });
-    EXPECT_EQ(reports, 1) << out;
+    EXPECT_EQ(countLines(out, "LogMan: cannot write to " + (logs() / "app.log").string() + ": "), 1) << out;
     for (int i = 0; i < 3; ++i) EXPECT_NE(out.find("[Info] line " + std::to_string(i) + "\n"), std::string::npos);
+    EXPECT_EQ(fs::file_size(logs() / "app.log"), 2u << 20);
+}
+
+// A full file in a folder where it cannot be archived (read-only): the limit holds, the lines
+// still reach the console, standard error says so once, and the archive is tried again only
+// after a while, then the file takes lines again.
+TEST_F(LogManTest, aFullFileThatCannotBeArchivedHoldsItsLimitAndIsRetriedAfterAWhile) {
+    constexpr auto retry = std::chrono::seconds(2);
+    const std::string message = "a line of some length to fill the file";
+    presize(logs() / "app.log", kMax - 100);
+    auto sink = std::make_shared<RotatingFileSink>(
+        sys::URL::fileURLWithPath((logs() / "app.log").string()),
+        std::make_shared<lumeno::SampleFileRotationDelegate>(), retry);
+    spdlog::logger logger("held", sink);
+    logger.set_level(spdlog::level::debug);
+    // Written at once, as the queue after each batch writes.
+    auto logLine = [&](const std::string& text) {
+        logger.info(text);
+        logger.flush();
+    };
+    fs::permissions(logs(), fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_TRUE(dropModeOverride(false));  // this thread only: the sink writes on it
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const auto failedAt = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) logLine(message + " #" + std::to_string(i));
+    const auto heldSize = fs::file_size(logs() / "app.log");
+    fs::permissions(logs(), fs::perms::owner_all);
+    // Writable again, but the retry waits its turn: this line is not written either.
+    logLine("right after the folder became writable");
+    const bool retriedEarly = !archiveNames(logs()).empty();
+    const bool withinInterval = std::chrono::steady_clock::now() - failedAt < retry;
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    int sent = 0;
+    while (archiveNames(logs()).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        logLine("waiting #" + std::to_string(sent++));
+    }
+    logLine("after the archive");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    restoreModeOverride();
+
+    const std::string path = (logs() / "app.log").string();
+    EXPECT_GT(heldSize, kMax);
+    EXPECT_LE(heldSize, kMax + 100) << "at most the line that passed the limit";
+    if (withinInterval) {
+        EXPECT_FALSE(retriedEarly) << "the archive is not tried for every line";
+    }
+    const auto names = archiveNames(logs());
+    ASSERT_EQ(names.size(), 1u) << "archived once the folder was writable";
+    EXPECT_EQ(fs::file_size(logs() / names[0]), heldSize);
+    const auto lines = splitLines(readFile(logs() / "app.log"), "\r\n");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "after the archive");
+    EXPECT_EQ(countLines(out, "LogMan: cannot archive " + path + ": "), 1) << out;
+    EXPECT_EQ(err, "LogMan: " + path + " has reached its limit of 10485760 bytes and cannot be archived; until it "
+                   "can, lines go to standard output only\nLogMan: " + path + " takes lines again\n");
 }
 
 TEST(SampleFileRotationDelegate, writesTheDebugFormOfItsText) {
@@ -391,6 +504,9 @@ TEST(LogManChild, DISABLED_logsThroughTheSharedManager) {
     const char* app = std::getenv("LUMENO_LOGMAN_CHILD");
     const char* output = std::getenv("LUMENO_LOGMAN_CHILD_OUTPUT");
     ASSERT_TRUE(app && output);
+    if (std::getenv("LUMENO_LOGMAN_CHILD_NO_OVERRIDE")) {
+        ASSERT_TRUE(dropModeOverride(true));
+    }
     // The test runner's own lines stay out of what the parent reads.
     std::fflush(stdout);
     const int out = ::open((std::string(output) + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -412,55 +528,114 @@ TEST(LogManChild, DISABLED_logsThroughTheSharedManager) {
 
 class LogManProcess : public LogManTest {};
 
-TEST_F(LogManProcess, theSharedManagerWritesEveryLineAndFallsBackToTheConsoleOnce) {
+TEST_F(LogManProcess, theSharedManagerWritesEveryLineAndSaysOnceWhatTheFileDoesNotGet) {
+    const std::string fallback = "LogMan: the log file cannot be set up, logging to standard output only: ";
+    enum class File { written, absent, full };
     struct Case {
         const char* label;
-        bool plainFileNamedLogs;
+        std::function<void(const fs::path& logs, const fs::path& home)> prepare;
+        bool readOnlyFolder;  // the child gives up root's override of folder modes
+        File file;
+        std::string err;      // what standard error starts with; empty: nothing at all
+        const char* errHolds;  // and holds besides
+        int consoleReports;    // "LogMan: " lines on standard output
     };
-    for (const auto& c : {Case{"a usable folder", false}, Case{"a plain file named logs", true}}) {
+    const std::string full = (logs() / "app.log").string() + " has reached its limit";
+    const Case cases[] = {
+        {"a usable folder", [](const fs::path&, const fs::path&) {}, false, File::written, "", "", 0},
+        {"a plain file named logs", [](const fs::path& logs, const fs::path&) {
+             fs::create_directories(logs.parent_path());
+             std::ofstream(logs) << "in the way";
+         }, false, File::absent, fallback, "", 0},
+        {"a link planted as app.log", [](const fs::path& logs, const fs::path& home) {
+             fs::create_directories(logs);
+             std::ofstream(home / "target") << "not the log's";
+             fs::create_symlink(home / "target", logs / "app.log");
+         }, false, File::absent, fallback, "not a regular file", 0},
+        {"a FIFO as app.log", [](const fs::path& logs, const fs::path&) {
+             fs::create_directories(logs);
+             ASSERT_EQ(::mkfifo((logs / "app.log").c_str(), 0600), 0);
+         }, false, File::absent, fallback, "not a regular file", 0},
+        {"a full file in a read-only folder", [](const fs::path& logs, const fs::path&) {
+             presize(logs / "app.log", kMax - 1000);
+             fs::permissions(logs, fs::perms::owner_read | fs::perms::owner_exec);
+         }, true, File::full, "LogMan: " + full, "", 1},
+    };
+    const auto self = fs::read_symlink("/proc/self/exe").string();
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        if (fs::exists(logs())) fs::permissions(logs(), fs::perms::owner_all);
         fs::remove_all(logs());
-        if (c.plainFileNamedLogs) {
-            fs::create_directories(logs().parent_path());
-            std::ofstream(logs()) << "in the way";
-        }
+        fs::remove(home() / "target");
+        c.prepare(logs(), home());
         const auto output = home() / "child";
         corvale::test::ScopedEnvironment env;
         env.set("LUMENO_LOGMAN_CHILD", (home() / "Lumeno.app").string());
         env.set("LUMENO_LOGMAN_CHILD_OUTPUT", output.string());
+        if (c.readOnlyFolder) env.set("LUMENO_LOGMAN_CHILD_NO_OVERRIDE", "1");
+        // Bounded: a log file that blocks its writer must not hang the suite.
         const auto run = corvale::test::runProcess(
-            {"/proc/self/exe", "--gtest_also_run_disabled_tests",
+            {"/usr/bin/timeout", "60", self, "--gtest_also_run_disabled_tests",
              "--gtest_filter=LogManChild.DISABLED_logsThroughTheSharedManager"});
+        fs::permissions(logs().parent_path(), fs::perms::owner_all);
+        if (fs::is_directory(logs())) fs::permissions(logs(), fs::perms::owner_all);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const std::string out = readFile(output.string() + ".out"), err = readFile(output.string() + ".err");
 
-        auto lines = splitLines(out, "\n");
-        std::vector<std::string> messages, expected{"main"};
-        for (const auto& line : lines) {
+        std::vector<std::string> lines, messages, expected{"main"};
+        int reports = 0;
+        for (const auto& line : splitLines(out, "\n")) {
+            if (line.rfind("LogMan: ", 0) == 0) {
+                ++reports;
+                continue;
+            }
             std::smatch match;
             ASSERT_TRUE(std::regex_match(line, match, kLine)) << line;
             EXPECT_EQ(match[1] == "<Main>", match[2] == "main") << line;
+            lines.push_back(line);
             messages.push_back(match[2]);
         }
+        EXPECT_EQ(reports, c.consoleReports) << out.substr(0, 2000);
         for (int i = 0; i < 8; ++i) {
             for (int n = 0; n < kChildLines; ++n) expected.push_back("worker " + std::to_string(i) + " #" + std::to_string(n));
         }
         std::sort(messages.begin(), messages.end());
         std::sort(expected.begin(), expected.end());
-        // Every line, the last ones too, before the process ended.
+        // Every line reaches the console, the last ones too, before the process ended.
         EXPECT_EQ(messages.size(), expected.size());
         EXPECT_TRUE(messages == expected);
-        if (c.plainFileNamedLogs) {
-            EXPECT_EQ(splitLines(err, "\n").size(), 1u) << err;
-            EXPECT_EQ(err.rfind("LogMan: the log file cannot be set up, logging to standard output only: ", 0), 0u)
-                << err;
-            EXPECT_EQ(readFile(logs()), "in the way");
-        } else {
+
+        // Said once, on standard error.
+        if (c.err.empty()) {
             EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(splitLines(err, "\n").size(), 1u) << err;
+            EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+            EXPECT_NE(err.find(c.errHolds), std::string::npos) << err;
+        }
+        switch (c.file) {
+        case File::written: {
             auto fileLines = splitLines(readFile(logs() / "app.log"), "\r\n");
             std::sort(fileLines.begin(), fileLines.end());
             std::sort(lines.begin(), lines.end());
             EXPECT_EQ(fileLines, lines);
+            break;
+        }
+        case File::absent:
+            // Nothing was written through what stood in the file's place, nor beside it.
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(logs() / "app.log")));
+            if (fs::exists(home() / "target")) {
+                EXPECT_EQ(readFile(home() / "target"), "not the log's");
+            }
+            if (fs::is_directory(logs())) {
+                EXPECT_TRUE(archiveNames(logs()).empty());
+            }
+            break;
+        case File::full:
+            EXPECT_GT(fs::file_size(logs() / "app.log"), kMax);
+            EXPECT_LE(fs::file_size(logs() / "app.log"), kMax + 64) << "one line past the limit at most";
+            EXPECT_TRUE(archiveNames(logs()).empty());
+            break;
         }
     }
 }

@@ -1,12 +1,9 @@
 // Lumeno started as a person starts it, under a private X server: its window, its log, the
-// settings button on Return, the autosaved frame, closing it, and links handed to a second start.
-#include <fcntl.h>
+// settings button on Return, the autosaved frame, closing it, links handed to a second start,
+// a second start that finds the first stopped or minimised, and ending with the Quick Actions
+// window open.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -23,8 +20,7 @@
 #include "tests/System/AppKit/Qt/XvfbServer.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/TempHome.h"
-
-extern char** environ;
+#include "tests/support/WatchedProcess.h"
 
 namespace {
 
@@ -40,79 +36,10 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// One running Lumeno, its standard output collected as it comes.
-class Lumeno {
+// One running Lumeno, its standard output and standard error collected as they come.
+class Lumeno : public corvale::test::WatchedProcess {
 public:
-    explicit Lumeno(std::vector<std::string> arguments = {}) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        std::vector<std::string> args{LUMENO_EXECUTABLE};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, LUMENO_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Lumeno() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    Lumeno(const Lumeno&) = delete;
-    Lumeno& operator=(const Lumeno&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-
-    // Reads output until it holds `text`; false when it does not within the bound.
-    bool waitForOutput(const std::string& text) {
-        auto deadline = Clock::now() + bound;
-        while (output_.find(text) == std::string::npos) {
-            if (Clock::now() > deadline || !readSome(deadline)) return output_.find(text) != std::string::npos;
-        }
-        return true;
-    }
-    // Waits for the process to end; its exit status, or nullopt when it still runs.
-    std::optional<int> waitForExit() {
-        auto deadline = Clock::now() + bound;
-        while (Clock::now() < deadline) {
-            readSome(Clock::now() + std::chrono::milliseconds(50));
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                while (readSome(Clock::now() + std::chrono::milliseconds(50))) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-        }
-        return std::nullopt;
-    }
-    const std::string& output() const { return output_; }
-
-private:
-    bool readSome(Clock::time_point deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd fd{out_, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
-        char buffer[4096];
-        auto n = ::read(out_, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        output_.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-    std::string output_;
+    explicit Lumeno(std::vector<std::string> arguments = {}) : WatchedProcess(LUMENO_EXECUTABLE, std::move(arguments)) {}
 };
 
 struct Window {
@@ -190,6 +117,22 @@ protected:
         }
         std::free(tree);
         return windows;
+    }
+
+    // Every shown window titled `title`.
+    static std::vector<Window> shownWindows(const std::string& title) {
+        std::vector<Window> titled;
+        for (const auto& w : shownWindows()) {
+            if (w.title == title) titled.push_back(w);
+        }
+        return titled;
+    }
+
+    static bool isViewable(xcb_window_t window) {
+        auto attributes = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
     }
 
     // The shown window titled `title`, waited for within the bound.
@@ -301,13 +244,110 @@ TEST_F(LumenoWindowTest, ALinkHandedToASecondStartIsPrintedByTheFirst) {
     Lumeno first;
     auto window = waitForWindow("Lumeno");
     ASSERT_TRUE(window);
-    // Bounded: a second start that did not find the first would run on.
-    auto second = corvale::test::runProcess({"/usr/bin/timeout", "60", LUMENO_EXECUTABLE, "https://example.org/picture.png"});
-    EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(first.waitForOutput(">> [https://example.org/picture.png]\n")) << first.output();
+    for (const std::string link : {"https://example.org/picture.png", "https://example.org/other.png"}) {
+        // Bounded: a second start that did not find the first would run on.
+        auto second = corvale::test::runProcess({"/usr/bin/timeout", "60", LUMENO_EXECUTABLE, link});
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_TRUE(first.waitForOutput(">> [" + link + "]\n")) << first.output();
+    }
     EXPECT_EQ(shownWindows().size(), 1u) << "the second start opens no window of its own";
+    // The first hand-off's connection was closed cleanly, before the second came.
+    EXPECT_EQ(first.output().find("QSocketNotifier"), std::string::npos) << first.output();
     closeWindow(window->id);
     EXPECT_TRUE(first.waitForExit());
+}
+
+// A first Lumeno that is stopped (SIGSTOP) cannot answer: a second start says so and opens a
+// window of its own instead of hanging, and later starts reach that one.
+TEST_F(LumenoWindowTest, AStartThatFindsTheFirstStoppedRunsOnItsOwn) {
+    Lumeno first;
+    auto firstWindow = waitForWindow("Lumeno");
+    ASSERT_TRUE(firstWindow);
+    // Stopped once its start-up is over: stopped while it writes its user defaults, it would
+    // hold their lock, and the second could not save its own on the way out.
+    ASSERT_TRUE(first.waitForOutput("auto check update disabled")) << first.output();
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        while (std::getline(locks, line)) {
+            std::istringstream fields(line);
+            std::string number, kind, mode, access, pid;
+            fields >> number >> kind >> mode >> access >> pid;
+            if (pid == std::to_string(first.pid())) return false;
+        }
+        return true;
+    }));
+    ASSERT_EQ(::kill(first.pid(), SIGSTOP), 0);
+    Lumeno second({"https://example.org/one.png"});
+    EXPECT_TRUE(second.waitForOutput("the running instance does not answer")) << second.output();
+    EXPECT_TRUE(second.waitForOutput(">> [https://example.org/one.png]\n")) << second.output();
+    ASSERT_TRUE(eventually([&] { return shownWindows("Lumeno").size() == 2; }));
+    xcb_window_t secondWindow = 0;
+    for (const auto& w : shownWindows("Lumeno")) {
+        if (w.id != firstWindow->id) secondWindow = w.id;
+    }
+    auto third = corvale::test::runProcess({"/usr/bin/timeout", "60", LUMENO_EXECUTABLE, "https://example.org/two.png"});
+    EXPECT_EQ(third.status, 0) << third.out << third.err;
+    EXPECT_TRUE(second.waitForOutput(">> [https://example.org/two.png]\n")) << second.output();
+
+    closeWindow(secondWindow);
+    EXPECT_EQ(second.waitForExit(), 0) << second.output();
+    ASSERT_EQ(::kill(first.pid(), SIGCONT), 0);
+    closeWindow(firstWindow->id);
+    EXPECT_EQ(first.waitForExit(), 0) << first.output();
+}
+
+// The settings button opens the Quick Actions window; closing the main window then ends
+// Lumeno cleanly, the other window with it.
+TEST_F(LumenoWindowTest, ClosingTheMainWindowWithTheQuickActionsWindowOpenEndsCleanly) {
+    unsetenv("CORVALE_PLATFORM");  // the real settings page, not a record of its address
+    Lumeno app;
+    auto window = waitForWindow("Lumeno");
+    ASSERT_TRUE(window) << app.output();
+    const std::string x = std::to_string(window->x + 450), y = std::to_string(window->y + 400);
+    auto pressed = corvale::test::runProcess({"/usr/bin/xdotool", "mousemove", x, y, "sleep", "0.2", "key", "Return"});
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    ASSERT_TRUE(eventually([&] { return shownWindows().size() == 2; })) << "the Quick Actions window opens";
+    closeWindow(window->id);
+    auto status = app.waitForExit();
+    ASSERT_TRUE(status) << "closing the last main window ends Lumeno";
+    EXPECT_EQ(*status, 0) << app.output();
+    EXPECT_NE(app.output().find("-- applicationWillTerminate\n"), std::string::npos) << app.output();
+}
+
+// Under a window manager (openbox), a second start while the window is minimised brings it
+// back: mapped, viewable and active.
+TEST_F(LumenoWindowTest, ASecondStartBringsBackTheMinimisedWindow) {
+    corvale::test::WatchedProcess manager("/usr/bin/openbox", {"--sm-disable"});
+    ASSERT_TRUE(manager.started()) << "openbox is needed";
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    auto property = [&](xcb_window_t window, const char* name) -> std::optional<xcb_window_t> {
+        auto reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom(name), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        std::optional<xcb_window_t> value;
+        if (reply && xcb_get_property_value_length(reply) == 4) value = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    };
+    ASSERT_TRUE(eventually([&] { return property(root, "_NET_SUPPORTING_WM_CHECK").has_value(); })) << "openbox runs";
+
+    Lumeno first;
+    auto found = corvale::test::runProcess(
+        {"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^Lumeno$"});
+    ASSERT_EQ(found.status, 0) << first.output();
+    const auto id = static_cast<xcb_window_t>(std::stoul(found.out));
+    ASSERT_TRUE(eventually([&] { return isViewable(id); }));
+
+    ASSERT_EQ(corvale::test::runProcess({"/usr/bin/xdotool", "windowminimize", std::to_string(id)}).status, 0);
+    ASSERT_TRUE(eventually([&] { return !isViewable(id); })) << "the window manager minimised it";
+
+    auto second = corvale::test::runProcess({"/usr/bin/timeout", "60", LUMENO_EXECUTABLE});
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_TRUE(eventually([&] { return isViewable(id); })) << "un-minimised by the second start";
+    EXPECT_TRUE(eventually([&] { return property(root, "_NET_ACTIVE_WINDOW") == id; })) << "and active";
+
+    closeWindow(id);
+    EXPECT_EQ(first.waitForExit(), 0) << first.output();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "System/Foundation/Data.h"
 #include "System/Foundation/URL.h"
+#include "System/Graphics/ImageSource.h"
 #include "tests/support/RunProcess.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
@@ -49,6 +52,27 @@ TEST_F(RivelleProcessTest, SeveralImagesEndWithOneOfThemOnThePasteboard) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto list = runProcess({kPasteboard, "list"});
     EXPECT_NE(list.out.find("public.png"), std::string::npos) << list.out;
+}
+
+TEST_F(RivelleProcessTest, SeveralPhotosLeaveThePngOfThePhotoThatStays) {
+    // Each photo's PNG is made while the one before it is written and the action pauses: the
+    // item that stays must hold the PNG of its own photo, not of a neighbour.
+    std::vector<std::string> arguments{kRivelle};
+    std::map<std::string, std::string> pngOf;  // a photo's bytes -> its PNG
+    for (const char* name : {"photo.jpg", "rotated.jpg", "exif.jpg", "profiled.jpg"}) {
+        const auto file = corvale::test::fixture(std::string("Graphics/") + name);
+        arguments.push_back(file);
+        const auto photo = sys::Data::contentsOf(sys::URL::fileURLWithPath(file.string()));
+        pngOf[photo.string()] = sys::ImageSource::open(photo)->encode(sys::ImageFormat::png).string();
+    }
+    auto run = runProcess(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto jpeg = runProcess({kPasteboard, "get", "public.jpeg"});
+    auto png = runProcess({kPasteboard, "get", "public.png"});
+    ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+    ASSERT_EQ(png.status, 0) << png.err;
+    ASSERT_TRUE(pngOf.count(jpeg.out)) << "the photo left is one of those selected";
+    EXPECT_EQ(png.out, pngOf[jpeg.out]);
 }
 
 TEST_F(RivelleProcessTest, ThePngRoadLoadsNoImageLibrary) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +72,7 @@ public:
         std::vector<std::pair<std::string, std::string>> headers{};
         bool contentLength = true;     // false: no length, the end of the body is the close
         std::size_t streamBytes = 0;   // then this many 'x' bytes more, until the client leaves
+        std::chrono::milliseconds trickle{0};  // when given, those bytes one at a time, this far apart
         bool hang = false;             // read the request, never answer
         bool closeWithoutAnswer = false;
     };
@@ -180,6 +182,15 @@ private:
         }
         out += "\r\n" + response.body;
         if (!sendAll(*stream, out)) return;
+        if (response.trickle.count() > 0) {
+            for (std::size_t sent = 0; sent < response.streamBytes; ++sent) {
+                // Until the client leaves or the server stops.
+                pollfd stop{stop_[0], POLLIN, 0};
+                if (::poll(&stop, 1, static_cast<int>(response.trickle.count())) != 0) return;
+                if (!sendAll(*stream, "x")) return;
+            }
+            return;
+        }
         const std::string chunk(64 * 1024, 'x');
         for (std::size_t sent = 0; sent < response.streamBytes; sent += chunk.size()) {
             if (!sendAll(*stream, chunk.substr(0, std::min(chunk.size(), response.streamBytes - sent)))) return;

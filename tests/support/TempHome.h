@@ -7,12 +7,11 @@
 
 #include <memory>
 
-#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempHomeFolder.h"
 
 namespace corvale::test {
 
-// Gives each test a fresh home: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
-// XDG_RUNTIME_DIR point inside a temporary folder removed afterwards, so a test never touches
+// Gives each test a fresh home (a TempHomeFolder), removed afterwards, so a test never touches
 // the developer's files and never depends on the order tests run in.
 class TempHome : public ::testing::Test {
 protected:
@@ -25,7 +24,7 @@ protected:
 
 private:
     std::filesystem::path home_;
-    std::unique_ptr<ScopedEnvironment> environment_;
+    std::unique_ptr<TempHomeFolder> folder_;
 };
 
 // Path of a committed fixture under tests/fixtures.

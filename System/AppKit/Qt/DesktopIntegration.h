@@ -33,8 +33,12 @@ public:
     std::shared_ptr<PowerAssertionBackend> powerAssertions() override;
     std::shared_ptr<FileViewerBackend> fileViewer() override;
     std::shared_ptr<AppearanceSource> appearance() override;
-    // The extension settings addresses open the quick-action page (QtQuickActionsPage).
+    // The extension settings addresses open the quick-action page (QtQuickActionsPage); every
+    // other settings address the desktop's own settings (DesktopSettingsPages).
     std::shared_ptr<SettingsPageHandler> settingsPages() override;
+    // Deletes every top-level window of ours now: those who held one (window peers, the
+    // quick-action page) hold it weakly and find it gone.
+    void shutDown() override;
 
 private:
     struct Qt;

@@ -12,8 +12,10 @@ namespace sys {
 // The desktop's page for the platform's extension settings: a small window listing the quick
 // actions of the application's plug-ins folder, with a switch per file manager on the machine.
 // A switch turned on registers the action for the current user; off removes exactly that.
-// A switch that fails goes back, and an alert says why. Other settings addresses (privacy
-// panes, ...) have no page here.
+// A switch that fails goes back, and an alert says why. The switches follow changes any
+// process makes while the window is open. It opens centred on the application's window, in
+// the user's language (QuickActionTexts). Other settings addresses (privacy panes, ...) have
+// no page here.
 class QtQuickActionsPage : public SettingsPageHandler {
 public:
     explicit QtQuickActionsPage(QuickActionSettings settings = QuickActionSettings());
@@ -27,7 +29,12 @@ public:
     QWidget* window() const;
 
 private:
+    void makeWindow();
+    void watchState();
+    void refresh();
     void rebuild();
+    void fit();
+    void place();
 
     QuickActionSettings settings_;
     struct Widgets;

@@ -9,9 +9,11 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWindow.h"
+#include "System/AppKit/Qt/QtDesktopPalette.h"
 #include "System/AppKit/Qt/QtWindowPeer.h"
 #include "System/Foundation/UTType.h"
 
@@ -31,24 +33,12 @@ void setModality(QWidget& dialog, AlertRequest::Presentation presentation) {
                                                                                : Qt::ApplicationModal);
 }
 
-// The light and dark looks of the platform's appearances, in the desktop's colours.
+// An alert or panel asked for in a given appearance gets that scheme's palette; any other
+// follows the application's.
 void applyAppearance(QWidget& dialog, const std::string& appearance) {
     bool dark = appearance.find("Dark") != std::string::npos;
     bool light = appearance == "NSAppearanceNameAqua" || appearance.find("Light") != std::string::npos;
-    if (!dark && !light) return;
-    QPalette palette = dialog.palette();
-    QColor window = dark ? QColor(0x32, 0x32, 0x32) : QColor(0xEC, 0xEC, 0xEC);
-    QColor base = dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
-    QColor text = dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Button, window.lighter(dark ? 130 : 105));
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF));
-    dialog.setPalette(palette);
-    dialog.setAutoFillBackground(true);
+    if (dark || light) QtDesktopPalette::applyTo(dialog, dark);
 }
 
 QMessageBox::Icon icon(AlertRequest::Style style) {
@@ -171,18 +161,45 @@ std::vector<std::string> QtResponder::nameFilters(const std::vector<std::string>
     return filters;
 }
 
+namespace {
+
+// Qt's dialog picks either files or folders. A panel that allows both takes what the person
+// selected when they accept, a folder included; a double click still goes into a folder.
+class FileOrFolderDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool choosesFolders = false;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const bool allExist = !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), [](const QString& path) {
+            return QFileInfo::exists(path);
+        });
+        const bool folder = std::any_of(chosen.begin(), chosen.end(), [](const QString& path) { return QFileInfo(path).isDir(); });
+        // Qt's own accept would go into the folder instead of choosing it.
+        if (choosesFolders && allExist && folder) return QDialog::accept();
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 PanelAnswer QtResponder::runPanel(const PanelRequest& request) {
-    QFileDialog dialog(ownerWidget(request.windowNumber), QString::fromStdString(request.title),
-                       QString::fromStdString(request.directory));
+    FileOrFolderDialog dialog(ownerWidget(request.windowNumber), QString::fromStdString(request.title),
+                              QString::fromStdString(request.directory));
     bool save = request.kind == PanelRequest::Kind::save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save) {
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!request.nameFieldValue.empty()) dialog.selectFile(QString::fromStdString(request.nameFieldValue));
+    } else if (request.canChooseDirectories && request.canChooseFiles) {
+        dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.choosesFolders = true;
+        // The desktop portal's chooser takes files or folders, never both: Qt's own dialog serves.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     } else if (request.canChooseDirectories) {
-        // The dialog picks folders then; files stay visible when they may be chosen too.
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, !request.canChooseFiles);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
     } else {
         dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }

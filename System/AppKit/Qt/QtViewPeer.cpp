@@ -1,6 +1,8 @@
 #include "System/AppKit/Qt/QtViewPeer.h"
 
+#include <QBuffer>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 
 #include "System/AppKit/EditableTextView.h"
 #include "System/AppKit/NSButton.h"
+#include "System/AppKit/NSImage.h"
 #include "System/AppKit/NSProgressIndicator.h"
 #include "System/AppKit/Qt/QtGeometry.h"
 
@@ -173,6 +176,25 @@ bool QtViewPeer::performEditAction(const std::string& action) {
 
 void QtViewPeer::focus() {
     if (widget_ && !widget_->hasFocus()) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+std::shared_ptr<NSImage> QtViewPeer::snapshot(CGFloat scale) const {
+    if (!widget_ || widget_->size().isEmpty()) return nullptr;
+    // The widget and its children as the desktop paints them, at the scale asked for.
+    QPixmap pixels(widget_->size() * scale);
+    pixels.setDevicePixelRatio(scale);
+    pixels.fill(Qt::transparent);
+    widget_->render(&pixels, QPoint(), QRegion(), QWidget::DrawChildren);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixels.toImage().save(&buffer, "PNG")) return nullptr;
+    auto image = NSImage::fromData(Data(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())));
+    if (!image) return nullptr;
+    // Sized in points, however many pixels a point has.
+    auto sized = NSImage::withSize(NSSize{static_cast<CGFloat>(widget_->width()), static_cast<CGFloat>(widget_->height())});
+    sized->addRepresentation(image->bitmapRepresentation());
+    return sized;
 }
 
 }  // namespace sys

@@ -37,6 +37,7 @@ public:
     void valueChanged() override;
     bool performEditAction(const std::string& action) override;
     void focus() override;
+    std::shared_ptr<NSImage> snapshot(CGFloat scale) const override;
 
 private:
     void connectText();

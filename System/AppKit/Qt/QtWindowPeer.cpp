@@ -102,7 +102,10 @@ QtWindowWidget* QtWindowPeer::widgetOf(const NSWindow& window) {
 void QtWindowPeer::setFrame(const NSRect& frame) {
     if (!widget_) return;
     applyingFrame_ = true;
-    widget_->setGeometry(detail::toQtRect(frame));
+    const QRect rect = detail::toQtRect(frame);
+    // A window the person may not resize is pinned at its size; code may still resize it.
+    if (!(window_.styleMask() & NSWindowStyleMask::resizable)) widget_->setFixedSize(rect.size());
+    widget_->setGeometry(rect);
     applyingFrame_ = false;
 }
 
@@ -116,6 +119,10 @@ void QtWindowPeer::orderFront(bool makeKey) {
     // Shown at the frame the model holds, even where the window manager had other plans.
     setFrame(window_.frame());
     widget_->show();
+    // Minimised by the window manager while the model holds it open: it comes back.
+    if ((widget_->windowState() & Qt::WindowMinimized) && !window_.isMiniaturized()) {
+        widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    }
     widget_->raise();
     if (makeKey) widget_->activateWindow();
 }

@@ -124,12 +124,28 @@ std::string QtWindowing::instanceSocketPath(const std::string& applicationId) {
 bool QtWindowing::claimSingleInstance(const std::string& applicationId, const std::vector<std::string>& arguments,
                                       std::function<void(std::vector<std::string>)> receive) {
     auto path = instanceSocketPath(applicationId);
+    auto receiver = [receive](std::vector<std::string> lines) {
+        DispatchQueue::main().async([receive, lines = std::move(lines)] { receive(lines); });
+    };
     // Two starts at once: the one that cannot listen finds the other listening.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (QtInstanceChannel::handOver(path, arguments)) return false;
-        channel_ = QtInstanceChannel::listen(path, [receive](std::vector<std::string> lines) {
-            DispatchQueue::main().async([receive, lines = std::move(lines)] { receive(lines); });
-        });
+        switch (QtInstanceChannel::handOver(path, arguments)) {
+        case QtInstanceChannel::HandOver::delivered:
+            return false;
+        case QtInstanceChannel::HandOver::noAnswer: {
+            // A hung or stopped instance: the person asked for the application, so this start
+            // runs on its own, and later starts come here.
+            const auto name = QGuiApplication::applicationDisplayName().toStdString();
+            std::fprintf(stderr, "%s: the running instance does not answer; starting anew without it\n",
+                         name.empty() ? applicationId.c_str() : name.c_str());
+            channel_ = QtInstanceChannel::listen(path, receiver, true);
+            if (!channel_) std::fprintf(stderr, "single instance: cannot listen on %s\n", path.c_str());
+            return true;
+        }
+        case QtInstanceChannel::HandOver::nobodyListens:
+            break;
+        }
+        channel_ = QtInstanceChannel::listen(path, receiver);
         if (channel_) return true;
     }
     std::fprintf(stderr, "single instance: cannot listen on %s\n", path.c_str());

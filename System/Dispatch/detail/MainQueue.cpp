@@ -44,7 +44,11 @@ std::optional<MainQueue::Clock::time_point> MainQueue::drain(const std::function
     for (std::size_t i = 0; i < count && !blocks_.empty(); ++i) {
         Block block = std::move(blocks_.front());
         blocks_.pop_front();
+        // The block may open a nested loop (a modal dialog): wake it for what is still queued,
+        // or that work would wait for the dialog to close.
+        auto handler = blocks_.empty() ? nullptr : wakeUpHandler_;
         lock.unlock();
+        if (handler && *handler) (*handler)();
         block();
         block = nullptr;
         if (stopAfter && stopAfter()) {

@@ -76,6 +76,7 @@ WorkerPool& WorkerPool::shared() {
 WorkerPool::WorkerPool()
     : coreThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 1024)),
       maxThreads_(std::max<std::size_t>(64, 4 * coreThreads_)),
+      hardMaxThreads_(std::min<std::size_t>(Counts::limit, std::max<std::size_t>(512, 8 * coreThreads_))),
       queues_(std::make_unique<WorkerQueue[]>(coreThreads_)),
       queueCount_(coreThreads_),
       maxSearchers_(std::max<std::size_t>(1, coreThreads_ / 4)),
@@ -84,6 +85,17 @@ WorkerPool::WorkerPool()
 std::size_t WorkerPool::threadCount() const { return Counts{counts_.load()}.threads(); }
 
 std::size_t WorkerPool::sleepingCount() const { return Counts{counts_.load()}.sleeping(); }
+
+bool WorkerPool::onWorker() { return homeQueue != noHome; }
+
+void WorkerPool::beginBlockedWait() {
+    blocked_.fetch_add(1);
+    // The watcher sleeps once the pool reached its cap; with the cap raised, waiting work
+    // may now get a worker.
+    if (anyWork()) pokeWatcher();
+}
+
+void WorkerPool::endBlockedWait() { blocked_.fetch_sub(1); }
 
 void WorkerPool::submit(QoS qos, PoolJob job) {
     std::size_t target = homeQueue != noHome ? homeQueue : nextQueue++ % queueCount_;
@@ -242,11 +254,13 @@ std::uint64_t WorkerPool::taken() const {
     return sum;
 }
 
-// Work waits, every worker is busy, and the pool may still grow.
+// Work waits, every worker is busy, and the pool may still grow: to its cap, plus one for
+// each worker that waits inside dispatch.
 bool WorkerPool::starving() const {
     Counts counts{counts_.load()};
+    const std::size_t cap = std::min(hardMaxThreads_, maxThreads_ + blocked_.load());
     return counts.searching() == 0 && counts.sleeping() == 0 && counts.threads() >= coreThreads_ &&
-           counts.threads() < maxThreads_ && anyWork();
+           counts.threads() < cap && anyWork();
 }
 
 void WorkerPool::pokeWatcher() {
@@ -284,7 +298,7 @@ void WorkerPool::watchLoop() {
         while (watchWake_.wait_until(lock, deadline) != std::cv_status::timeout) {}
         if (starving() && taken() == seen) {
             std::lock_guard park(parkMutex_);
-            if (Counts{counts_.load()}.threads() < maxThreads_) spawnLocked();
+            spawnLocked();
         }
     }
 }

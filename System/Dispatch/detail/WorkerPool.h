@@ -30,7 +30,10 @@ namespace sys::detail {
 // Up to one worker per core is started as work arrives. Beyond that a watcher adds one
 // more each time waiting work has not moved for a moment, up to a cap, so blocks that
 // block cannot starve the rest, while a flood of short blocks does not fill the machine
-// with threads. A worker asleep for a while retires.
+// with threads. A worker that waits inside dispatch itself (a group, the main queue, a
+// serial queue, a once) raises that cap by one while it waits: what it waits for may need
+// a worker, and a cap filled with such waiters would wait forever. A worker asleep for a
+// while retires.
 class WorkerPool {
 public:
     static WorkerPool& shared();
@@ -38,6 +41,11 @@ public:
     void submit(QoS qos, PoolJob job);
 
     std::size_t threadCount() const;
+    // True on a thread of the pool.
+    static bool onWorker();
+    // Called by a worker about to wait for other work, and when it is done.
+    void beginBlockedWait();
+    void endBlockedWait();
     // Workers asleep, waiting for work.
     std::size_t sleepingCount() const;
 
@@ -61,6 +69,9 @@ private:
 
     const std::size_t coreThreads_;
     const std::size_t maxThreads_;
+    // However many wait: hundreds of waiters still get their threads, and a program that
+    // blocks without end cannot fill the machine with them.
+    const std::size_t hardMaxThreads_;
     std::unique_ptr<WorkerQueue[]> queues_;  // one per core
     const std::size_t queueCount_;
     const std::size_t maxSearchers_;
@@ -68,6 +79,7 @@ private:
     // Searching, sleeping and all workers, packed in one word so that one read sees them
     // together (see Counts in the source).
     alignas(64) std::atomic<std::uint64_t> counts_{0};
+    std::atomic<std::size_t> blocked_{0};
 
     alignas(64) mutable std::mutex parkMutex_;
     std::condition_variable woken_;

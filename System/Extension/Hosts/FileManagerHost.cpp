@@ -15,20 +15,6 @@ bool isFolder(const std::string& path) {
     return FileManager::defaultManager().fileExists(path, &folder) && folder;
 }
 
-bool onPath(const std::string& program) {
-    const char* value = std::getenv("PATH");
-    std::string_view list = value ? value : "";
-    while (!list.empty()) {
-        const auto colon = list.find(':');
-        const std::string folder(list.substr(0, colon));
-        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        if (folder.empty() || folder.front() != '/') continue;
-        const std::string candidate = folder + "/" + program;
-        if (!isFolder(candidate) && FileManager::defaultManager().isExecutableFile(candidate)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 FileManagerHost::FileManagerHost(std::string identifier, std::string displayName, std::vector<std::string> programs,
@@ -40,7 +26,7 @@ FileManagerHost::FileManagerHost(std::string identifier, std::string displayName
 
 bool FileManagerHost::isPresent() const {
     for (const auto& program : programs_)
-        if (onPath(program)) return true;
+        if (executableOnPath(program)) return true;
     // The user's own data folder does not count: our registrations live there.
     const auto own = xdgDataHome();
     for (const auto& base : xdgDataSearchPath()) {

@@ -18,6 +18,7 @@ public:
         std::string contents;    // a file of our own: the bytes written
         std::string entryId;     // an entry of ours inside a file the user shares with others
         bool createdFile = false;  // that shared file did not exist before
+        std::vector<std::string> createdFolders;  // folders made for it, outermost first
     };
 
     virtual ~FileManagerHost() = default;

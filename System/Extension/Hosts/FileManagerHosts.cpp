@@ -34,13 +34,22 @@ std::string script(const QuickAction& action, const std::string& manager) {
            "exec " + shellQuoted(action.executable) + " -- \"$@\"\n";
 }
 
+// "Name[de]=Bilder kopieren" lines: the key in each language the action is translated into;
+// the plain key holds the default label.
+std::string translatedKeys(const std::string& key, const QuickAction& action) {
+    std::string lines;
+    for (const auto& [language, title] : action.localizedTitles)
+        if (title != action.untranslatedTitle()) lines += key + "[" + language + "]=" + keyFileEscaped(plainLabel(title)) + "\n";
+    return lines;
+}
+
 // Nemo puts each URI of %U in the quotes Quote= names, escaping what they need; a URI has no
 // blank or newline of its own, so a name arrives whole however a version splits the line.
 std::string nemoAction(const QuickAction& action) {
     return "[Nemo Action]\n"
            "Active=true\n"
-           "Name=" + keyFileEscaped(plainLabel(action.title)) + "\n"
-           "Comment=" + keyFileEscaped(plainLabel(action.title)) + "\n"
+           "Name=" + keyFileEscaped(plainLabel(action.untranslatedTitle())) + "\n" + translatedKeys("Name", action) +
+           "Comment=" + keyFileEscaped(plainLabel(action.untranslatedTitle())) + "\n" + translatedKeys("Comment", action) +
            "Exec=" + execQuoted(withoutPlaceholders(action.executable)) + " -- %U\n"
            "Icon-Name=edit-copy\n"
            "Selection=notnone\n"
@@ -59,7 +68,7 @@ std::string dolphinServiceMenu(const QuickAction& action) {
            "X-KDE-Priority=TopLevel\n"
            "\n"
            "[Desktop Action runQuickAction]\n"
-           "Name=" + keyFileEscaped(plainLabel(action.title)) + "\n"
+           "Name=" + keyFileEscaped(plainLabel(action.untranslatedTitle())) + "\n" + translatedKeys("Name", action) +
            "Icon=edit-copy\n"
            "Exec=" + execQuoted(withoutPlaceholders(action.executable)) + " -- %F\n";
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "System/Foundation/Bundle.h"
+#include "System/Foundation/StringsTable.h"
 #include "System/Foundation/URL.h"
 
 namespace sys {
@@ -31,6 +32,32 @@ void readExtensionAttributes(const Bundle& bundle, QuickAction& action) {
     }
 }
 
+// The label keys in the order a bundle's Info.plist is read for them; a translation of any
+// of them (InfoPlist.strings) stands in for it in that language.
+constexpr const char* kLabelKeys[] = {"NSExtensionServiceFinderPreviewLabel", "CFBundleDisplayName", "CFBundleName"};
+
+void readTranslatedTitles(const Bundle& bundle, QuickAction& action) {
+    const auto resources = bundle.resourceURL();
+    if (!resources) return;
+    for (const auto& language : bundle.localizations()) {
+        auto table = StringsTable::load(*resources, language, "InfoPlist");
+        if (!table) continue;
+        for (const char* key : kLabelKeys) {
+            if (auto it = table->find(key); it != table->end() && !it->second.empty()) {
+                action.localizedTitles[language] = it->second;
+                break;
+            }
+        }
+    }
+    if (!action.title.empty()) action.localizedTitles.try_emplace(bundle.developmentLocalization(), action.title);
+    for (const auto& language : bundle.preferredLocalizations()) {
+        if (auto it = action.localizedTitles.find(language); it != action.localizedTitles.end()) {
+            action.title = it->second;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<QuickAction> QuickAction::inPlugInsFolder(const std::string& plugInsFolder) {
@@ -53,6 +80,8 @@ std::vector<QuickAction> QuickAction::inPlugInsFolder(const std::string& plugIns
         }
         readExtensionAttributes(*bundle, action);
         if (action.title.empty()) action.title = entry.path().stem().string();
+        action.defaultTitle = action.title;
+        readTranslatedTitles(*bundle, action);
         actions.push_back(std::move(action));
     }
     std::sort(actions.begin(), actions.end(),

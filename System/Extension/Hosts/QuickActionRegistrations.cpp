@@ -1,7 +1,12 @@
 #include "System/Extension/Hosts/QuickActionRegistrations.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Foundation/FileLock.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
@@ -19,9 +24,10 @@ struct Entry {
 };
 
 Error damagedManifest(const std::string& path) {
-    return Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
-                                  "The list of installed quick actions \"" + path +
-                                      "\" is damaged; nothing was changed. Remove it to start afresh.");
+    return QuickActionTexts::error(NSFileReadCorruptFileError, "quickActionsListDamaged",
+                                   "The list of installed quick actions \"%@\" is damaged; nothing was changed. Remove "
+                                   "it to start afresh.",
+                                   {path});
 }
 
 std::vector<Entry> readManifest(const std::string& path) {
@@ -38,6 +44,7 @@ std::vector<Entry> readManifest(const std::string& path) {
             entry.registration.contents = item.value("contents", "");
             entry.registration.entryId = item.value("entryId", "");
             entry.registration.createdFile = item.value("createdFile", false);
+            entry.registration.createdFolders = item.value("createdFolders", std::vector<std::string>{});
             entries.push_back(std::move(entry));
         }
     } catch (const Json::exception&) {
@@ -54,7 +61,8 @@ void writeManifest(const std::string& path, const std::vector<Entry>& entries) {
                         {"path", entry.registration.path},
                         {"contents", entry.registration.contents},
                         {"entryId", entry.registration.entryId},
-                        {"createdFile", entry.registration.createdFile}});
+                        {"createdFile", entry.registration.createdFile},
+                        {"createdFolders", entry.registration.createdFolders}});
     }
     const std::string bytes = Json{{"version", 1}, {"registrations", list}}.dump(2) + "\n";
     replaceFileAtomically(path, bytes.data(), bytes.size(), 0600, Durability::durable);
@@ -64,6 +72,17 @@ std::vector<Entry>::iterator find(std::vector<Entry>& entries, const QuickAction
     return std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
         return entry.host == host.identifier() && entry.action == action.identifier;
     });
+}
+
+// Takes the registration away, then the folders made for it that are left empty (rmdir
+// removes nothing else); gives back those that stay.
+std::vector<std::string> takeAway(const FileManagerHost& host, const FileManagerHost::Registration& registration) {
+    host.remove(registration);
+    std::vector<std::string> staying;
+    for (auto folder = registration.createdFolders.rbegin(); folder != registration.createdFolders.rend(); ++folder) {
+        if (::rmdir(folder->c_str()) != 0 && errno != ENOENT) staying.insert(staying.begin(), *folder);
+    }
+    return staying;
 }
 
 // The manifest's folder exists and its lock is held for the life of the object.
@@ -87,12 +106,16 @@ void QuickActionRegistrations::install(const QuickAction& action, const FileMana
     Locked locked;
     const auto path = manifestPath();
     auto entries = readManifest(path);
+    std::vector<std::string> stillOurs;
     if (auto it = find(entries, action, host); it != entries.end()) {
-        host.remove(it->registration);
+        stillOurs = takeAway(host, it->registration);
         entries.erase(it);
         writeManifest(path, entries);
     }
     Entry entry{host.identifier(), action.identifier, host.install(action)};
+    // Folders of ours that held something of the user's are still ours to remove when empty.
+    auto& folders = entry.registration.createdFolders;
+    folders.insert(folders.begin(), stillOurs.begin(), stillOurs.end());
     entries.push_back(entry);
     try {
         writeManifest(path, entries);
@@ -109,7 +132,7 @@ void QuickActionRegistrations::remove(const QuickAction& action, const FileManag
     auto entries = readManifest(path);
     auto it = find(entries, action, host);
     if (it == entries.end()) return;
-    host.remove(it->registration);
+    takeAway(host, it->registration);
     entries.erase(it);
     writeManifest(path, entries);
 }

@@ -9,7 +9,7 @@ namespace sys {
 
 QuickActionSettings::QuickActionSettings(std::string plugInsFolder,
                                          std::vector<std::shared_ptr<const FileManagerHost>> hosts)
-    : plugInsFolder_(std::move(plugInsFolder)), hosts_(std::move(hosts)) {}
+    : plugInsFolder_(std::move(plugInsFolder)), hosts_(std::move(hosts)), texts_(plugInsFolder_) {}
 
 QuickActionSettings::QuickActionSettings()
     : QuickActionSettings(Bundle::main().builtInPlugInsURL() ? Bundle::main().builtInPlugInsURL()->path() : "",
@@ -39,22 +39,41 @@ std::optional<std::string> QuickActionSettings::setEnabled(const QuickAction& ac
         if (on) QuickActionRegistrations::install(action, host);
         else QuickActionRegistrations::remove(action, host);
     } catch (const Error& error) {
-        return (on ? "The quick action \"" + action.title + "\" could not be added to " + host.displayName()
-                   : "The quick action \"" + action.title + "\" could not be removed from " + host.displayName()) +
-               ". " + error.localizedDescription();
+        const auto name = displayName(host);
+        return (on ? texts_.text("quickActionsCouldNotAdd", "The quick action \"%@\" could not be added to %@.",
+                                 {action.title, name})
+                   : texts_.text("quickActionsCouldNotRemove", "The quick action \"%@\" could not be removed from %@.",
+                                 {action.title, name})) +
+               " " + texts_.describe(error);
     }
     return std::nullopt;
 }
 
+std::string QuickActionSettings::displayName(const FileManagerHost& host) const {
+    return texts_.text("fileManager." + host.identifier(), host.displayName());
+}
+
+std::string QuickActionSettings::noFileManagerText() const {
+    std::string names;
+    for (const auto& host : hosts_) names += (names.empty() ? "" : ", ") + displayName(*host);
+    return texts_.text("quickActionsNoFileManager", "No file manager that offers quick actions was found.") + " " +
+           texts_.text("quickActionsSupported", "Quick actions work in these file managers: %@.", {names});
+}
+
+std::string QuickActionSettings::stateFolder() {
+    const auto manifest = QuickActionRegistrations::manifestPath();
+    return manifest.substr(0, manifest.rfind('/'));
+}
+
 std::string QuickActionSettings::text() const {
-    std::string text = "Quick Actions\n";
+    std::string text = texts_.text("quickActionsTitle", "Quick Actions") + "\n";
     const auto list = rows();
-    if (list.empty()) return text + "  No quick actions are installed.\n";
+    if (list.empty()) return text + "  " + texts_.text("quickActionsNoneInstalled", "No quick actions are installed.") + "\n";
     for (const auto& row : list) {
         text += "  " + row.action.title + "\n";
-        if (row.switches.empty()) text += "    No file manager that offers quick actions was found.\n";
+        if (row.switches.empty()) text += "    " + noFileManagerText() + "\n";
         for (const auto& toggle : row.switches)
-            text += std::string("    [") + (toggle.on ? "on" : "off") + "] " + toggle.host->displayName() + " (" +
+            text += std::string("    [") + (toggle.on ? "on" : "off") + "] " + displayName(*toggle.host) + " (" +
                     toggle.host->identifier() + ")\n";
     }
     return text;

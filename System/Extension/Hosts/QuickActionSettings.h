@@ -7,6 +7,7 @@
 
 #include "System/Extension/Hosts/FileManagerHost.h"
 #include "System/Extension/Hosts/QuickAction.h"
+#include "System/Extension/Hosts/QuickActionTexts.h"
 
 namespace sys {
 
@@ -37,9 +38,21 @@ public:
     // The page as lines of text, for a process without a display and for the logs.
     std::string text() const;
 
+    // The texts of the page, in the user's language.
+    const QuickActionTexts& texts() const { return texts_; }
+    // A file manager's name as the user reads it ("Dateien (Nautilus)").
+    std::string displayName(const FileManagerHost& host) const;
+    // What to say when no file manager that takes quick actions is on the machine: that none
+    // was found, and which ones would do.
+    std::string noFileManagerText() const;
+    // The folder whose files say which switches are on (its files are replaced, not written
+    // in place, so watch the folder).
+    static std::string stateFolder();
+
 private:
     std::string plugInsFolder_;
     std::vector<std::shared_ptr<const FileManagerHost>> hosts_;
+    QuickActionTexts texts_;
 };
 
 }  // namespace sys

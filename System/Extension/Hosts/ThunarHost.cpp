@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Extension/Hosts/detail/CommandQuoting.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
@@ -25,9 +26,9 @@ struct Loaded {
 };
 
 Error malformed(const std::string& path, const std::string& reason) {
-    return Error::withDescription(NSCocoaErrorDomain, NSFileReadCorruptFileError,
-                                  "Thunar's custom actions file \"" + path + "\" could not be read (" + reason +
-                                      "); it was left as it is.");
+    return QuickActionTexts::error(NSFileReadCorruptFileError, "quickActionsThunarUnreadable",
+                                   "Thunar's custom actions file \"%@\" could not be read (%@); it was left as it is.",
+                                   {path, reason});
 }
 
 // Parses the bytes of a custom-actions file with everything kept (comments, blanks), so that
@@ -116,14 +117,25 @@ void addField(pugi::xml_node action, const char* name, const std::string& text) 
     if (!text.empty()) field.append_child(pugi::node_pcdata).set_value(text.c_str());
 }
 
-void write(const std::string& path, const Loaded& loaded) {
+// <name xml:lang="de">: Thunar shows the field of the user's language, else the plain one.
+void addTranslations(pugi::xml_node action, const char* name, const QuickAction& quickAction) {
+    for (const auto& [language, title] : quickAction.localizedTitles) {
+        if (title == quickAction.untranslatedTitle()) continue;
+        addField(action, name, detail::plainLabel(title));
+        action.last_child().append_attribute("xml:lang") = language.c_str();
+    }
+}
+
+// Returns the folders it made.
+std::vector<std::string> write(const std::string& path, const Loaded& loaded) {
     const std::string bytes = serialised(loaded.document);
     // A file kept elsewhere and linked here (dotfiles) is written where it lives; the link stays.
     std::error_code ec;
     const auto target = std::filesystem::is_symlink(path, ec) ? std::filesystem::canonical(path, ec).string() : path;
     const auto& destination = ec ? path : target;
-    makeFolders(destination.substr(0, destination.rfind('/')), std::nullopt);
+    auto made = makeFolders(destination.substr(0, destination.rfind('/')), std::nullopt);
     replaceFileAtomically(destination, bytes.data(), bytes.size(), loaded.mode, Durability::durable);
+    return made;
 }
 
 }  // namespace
@@ -152,13 +164,15 @@ FileManagerHost::Registration ThunarHost::install(const QuickAction& action) con
 
     bool images = action.mimeTypes.size() == 1 && action.mimeTypes.front() == "image/*";
     addField(entry, "icon", "edit-copy");
-    addField(entry, "name", detail::plainLabel(action.title));
+    addField(entry, "name", detail::plainLabel(action.untranslatedTitle()));
+    addTranslations(entry, "name", action);
     addField(entry, "submenu", "");
     addField(entry, "unique-id", registration.entryId);
     // Thunar puts each selected path in single quotes for %F, then splits the line the way a
     // shell would, without running one.
     addField(entry, "command", detail::shellQuoted(program) + " -- %F");
-    addField(entry, "description", detail::plainLabel(action.title));
+    addField(entry, "description", detail::plainLabel(action.untranslatedTitle()));
+    addTranslations(entry, "description", action);
     addField(entry, "range", "*");
     addField(entry, "patterns", "*");
     if (images) {
@@ -169,7 +183,7 @@ FileManagerHost::Registration ThunarHost::install(const QuickAction& action) con
     }
     entry.append_child(pugi::node_pcdata).set_value("\n");
 
-    write(registration.path, loaded);
+    registration.createdFolders = write(registration.path, loaded);
     return registration;
 }
 

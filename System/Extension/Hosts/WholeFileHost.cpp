@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Foundation/FileManager.h"
 #include "System/Foundation/FileSupport.h"
 
@@ -30,12 +31,12 @@ FileManagerHost::Registration WholeFileHost::install(const QuickAction& action) 
     if (::lstat(registration.path.c_str(), &st) == 0) {
         auto present = FileManager::defaultManager().contents(registration.path);
         if (!S_ISREG(st.st_mode) || !present || present->string() != registration.contents) {
-            throw Error::withDescription(
-                NSCocoaErrorDomain, NSFileWriteFileExistsError,
-                "\"" + registration.path + "\" already exists and is not ours; it was left as it is.");
+            throw QuickActionTexts::error(NSFileWriteFileExistsError, "quickActionsFileNotOurs",
+                                          "\"%@\" already exists and is not ours; it was left as it is.",
+                                          {registration.path});
         }
     }
-    makeFolders(parentOf(registration.path), std::nullopt);
+    registration.createdFolders = makeFolders(parentOf(registration.path), std::nullopt);
     replaceFileAtomically(registration.path, registration.contents.data(), registration.contents.size(),
                           layout_.mode, Durability::durable);
     return registration;

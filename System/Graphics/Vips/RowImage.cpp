@@ -54,12 +54,20 @@ vips::VImage imageFromRows(const RowSource& rows) {
 }
 
 void writeRows(const vips::VImage& picture, RowSink& sink) {
-    // Our writers take 8-bit RGB or RGBA.
+    // Our writers take 8-bit RGB or RGBA, and grey as it is when they say so.
     vips::VImage image = picture;
-    if (image.bands() <= 2) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() <= 2 && !sink.takesGrey()) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     if (image.bands() > 4) image = image.extract_band(0, vips::VImage::option()->set("n", 4));
     if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
     const auto width = static_cast<std::uint32_t>(image.width()), height = static_cast<std::uint32_t>(image.height());
+    PictureNotes notes;
+    for (auto [name, into] : {std::pair{"icc-profile-data", &notes.iccProfile}, std::pair{"exif-data", &notes.exif}}) {
+        if (image.get_typeof(name) == 0) continue;
+        std::size_t length = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(image.get_blob(name, &length));
+        if (bytes) into->assign(bytes, bytes + length);
+    }
+    sink.describe(notes);
     std::string why;
     if (!sink.begin(width, height, image.bands(), why)) throw CodecFailure{ImageError::encodingFailed, why};
 

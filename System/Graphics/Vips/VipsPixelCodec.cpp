@@ -176,7 +176,7 @@ void VipsPixelCodec::encode(const PixelInput& input, const EncodeRequest& reques
         VImage image = load(input, input.orientation == 1);
         if (input.orientation != 1) image = image.autorot();
         image = displayable(image, request.keepsSixteenBits);
-        if (request.rows) writeRows(image, *request.rows);
+        if (request.rows && (!request.saver || image.format() == VIPS_FORMAT_UCHAR)) writeRows(image, *request.rows);
         else savePicture(image, request, sink);
     } catch (const vips::VError&) {
         throw CodecFailure{ImageError::encodingFailed, std::string("The image could not be written as ") +

@@ -9,6 +9,7 @@
 #include "System/Graphics/detail/BmpCodec.h"
 #include "System/Graphics/detail/BmpRows.h"
 #include "System/Graphics/detail/BmpWriter.h"
+#include "System/Graphics/detail/PngWriter.h"
 #include "System/Graphics/detail/Bytes.h"
 #include "System/Graphics/detail/EncodedBytes.h"
 #include "System/Graphics/detail/JpegHeader.h"
@@ -96,7 +97,14 @@ std::unique_ptr<RowSource> bmpRows(std::shared_ptr<const EncodedBytes> bytes) {
     return std::make_unique<BmpRows>(std::move(bytes));
 }
 
-std::unique_ptr<RowSink> bmpWriter(ByteSink& sink) { return std::make_unique<BmpWriter>(sink); }
+std::unique_ptr<RowSink> bmpWriter(ByteSink& sink, const ImageEncodeOptions&) { return std::make_unique<BmpWriter>(sink); }
+
+// The fast levels are deflated by ISA-L on every core; stored data and zlib's smaller levels
+// are libvips' saver's.
+std::unique_ptr<RowSink> pngWriter(ByteSink& sink, const ImageEncodeOptions& options) {
+    if (options.pngCompressionLevel < 1 || options.pngCompressionLevel > 2) return nullptr;
+    return std::make_unique<PngWriter>(sink, options.pngCompressionLevel);
+}
 
 // --- the table -----------------------------------------------------------------------------
 
@@ -105,7 +113,7 @@ std::unique_ptr<RowSink> bmpWriter(ByteSink& sink) { return std::make_unique<Bmp
 // and the one before.
 const ImageFormatRow kRows[] = {
     {ImageFormat::png, "public.png", "PNG", looksLikePng, pngHeaderSize, readPngHeader, checkPng,
-     "pngload", nullptr, 0, "pngsave", nullptr, true},
+     "pngload", nullptr, 0, "pngsave", pngWriter, true},
     {ImageFormat::jpeg, "public.jpeg", "JPEG", sniffJpeg, nullptr, readJpegHeader, nullptr,
      "jpegload", nullptr, 0, "jpegsave", nullptr, false},
     {ImageFormat::gif, "com.compuserve.gif", "GIF", sniffGif, gifScreenSize, nullptr, nullptr,

@@ -9,6 +9,10 @@
 #include "System/Graphics/ImageFormat.h"
 #include "System/Graphics/detail/ImageHeader.h"
 
+namespace sys {
+struct ImageEncodeOptions;
+}
+
 namespace sys::detail {
 
 class ByteSink;
@@ -59,7 +63,8 @@ struct ImageFormatRow {
     // Writing: the libvips saver (without its "_target" suffix), or our own writer of rows;
     // neither when we never write the format. The picture given is upright sRGB or grey.
     const char* vipsSaver;
-    std::unique_ptr<RowSink> (*openRowSink)(ByteSink& sink);
+    // Null when the options ask for what only the saver does.
+    std::unique_ptr<RowSink> (*openRowSink)(ByteSink& sink, const ImageEncodeOptions& options);
     // Whether the saver keeps 16 bits per sample; others get 8.
     bool keepsSixteenBits;
 

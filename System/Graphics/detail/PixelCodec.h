@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "System/Graphics/ImageFormat.h"
 #include "System/Graphics/ImageSource.h"
@@ -35,11 +36,22 @@ public:
                           std::string& why) const = 0;
 };
 
+// What a picture carries besides its pixels, for writers that keep it.
+struct PictureNotes {
+    std::vector<std::uint8_t> iccProfile;
+    std::vector<std::uint8_t> exif;  // as libvips holds it, perhaps after JPEG's "Exif" preamble
+};
+
 // Rows that one of our own encoders writes, given top row first.
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    // `bands` is 3 (RGB) or 4 (RGBA), 8 bits each. False: the encoder cannot take the picture.
+    // Whether grey pictures come as one band (two with alpha) rather than as RGB.
+    virtual bool takesGrey() const { return false; }
+    // Called before begin() with what the picture carries besides its pixels.
+    virtual void describe(const PictureNotes& /*notes*/) {}
+    // `bands` is 3 (RGB) or 4 (RGBA), or 1 and 2 for a writer that takes grey, 8 bits each.
+    // False: the encoder cannot take the picture.
     virtual bool begin(std::uint32_t width, std::uint32_t height, int bands, std::string& why) = 0;
     virtual bool writeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* rows,
                            std::string& why) = 0;
@@ -67,6 +79,8 @@ struct EncodeRequest {
     ImageFormat format = ImageFormat::png;
     const char* name = "";
     const char* saver = nullptr;  // libvips saver without its "_target" suffix
+    // Our own writer, when there is one for the format and the options; it takes pictures
+    // of 8-bit samples, the saver (when there is one) every other.
     RowSink* rows = nullptr;
     bool keepsSixteenBits = false;
     ImageEncodeOptions options;

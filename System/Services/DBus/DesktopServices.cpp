@@ -38,11 +38,16 @@ std::shared_ptr<PowerAssertionBackend> DesktopServices::powerAssertions() const 
 std::shared_ptr<FileViewerBackend> DesktopServices::fileViewer() const { return parts_->fileManager; }
 std::shared_ptr<AppearanceSource> DesktopServices::appearance() const { return parts_->appearance; }
 
-void DesktopServices::publishAppearance() {
+void DesktopServices::publishAppearance(std::function<void(bool dark)> published) {
     std::weak_ptr<detail::PortalAppearance> weak = parts_->appearance;
-    SystemAppearance::publish(parts_->appearance->prefersDarkAppearance());
-    parts_->appearance->observeChanges([weak] {
-        if (auto source = weak.lock()) SystemAppearance::publish(source->prefersDarkAppearance());
+    auto publish = [published = std::move(published)](detail::PortalAppearance& source) {
+        SystemAppearance::publish(source.prefersDarkAppearance());
+        // What every reader now reads: a choice the application stored itself still wins.
+        if (published) published(SystemAppearance::isDark());
+    };
+    publish(*parts_->appearance);
+    parts_->appearance->observeChanges([weak, publish] {
+        if (auto source = weak.lock()) publish(*source);
     });
 }
 

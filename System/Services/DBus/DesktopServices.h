@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,10 @@ public:
     std::shared_ptr<AppearanceSource> appearance() const;
 
     // Publishes the desktop's light or dark choice (SystemAppearance) now, and again
-    // whenever the desktop changes it. Call it on the thread that runs Qt's event loop.
-    void publishAppearance();
+    // whenever the desktop changes it, each time then calling `published` with what the
+    // readers now read (SystemAppearance::isDark()). Call it on the thread that runs Qt's
+    // event loop, which `published` runs on.
+    void publishAppearance(std::function<void(bool dark)> published = {});
 
     struct Parts;
     explicit DesktopServices(std::unique_ptr<Parts> parts);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "System/AppKit/NSImage.h"
+#include "System/UI/Qt/detail/QtSymbols.h"
 #include "System/UI/Qt/detail/QtText.h"
 
 namespace sys {
@@ -199,6 +200,13 @@ CachedImage& cachedImage(const std::shared_ptr<const NSImage>& image) {
 }  // namespace
 
 QImage QtDisplayListPainter::imageFor(const std::shared_ptr<const NSImage>& image, QSize deviceSize) {
+    if (image->drawsAtEachUse()) {
+        // Its picture is drawn for each use: nothing of it is kept.
+        QImage decoded;
+        if (auto png = image->pngData()) decoded.loadFromData(reinterpret_cast<const uchar*>(png->bytes()), static_cast<int>(png->count()));
+        if (decoded.isNull() || deviceSize.isEmpty() || decoded.size() == deviceSize) return decoded;
+        return decoded.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     std::lock_guard lock(cacheMutex);
     CachedImage& cached = cachedImage(image);
     if (cached.decoded.isNull() || deviceSize.isEmpty()) return cached.decoded;
@@ -266,6 +274,10 @@ void QtDisplayListPainter::paint(QPainter& root, const DisplayList& list, double
             const QImage pixels = painter.deviceTransform().type() <= QTransform::TxScale ? imageFor(image->image, device)
                                                                                           : imageFor(image->image, QSize());
             painter.drawImage(target, pixels);
+        } else if (auto* symbol = std::get_if<display::Symbol>(&item)) {
+            const auto& r = symbol->rect;
+            painter.fillPath(detail::symbolPath(symbol->name, QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height)),
+                             qtColor(symbol->color));
         } else if (auto* spinner = std::get_if<display::Spinner>(&item)) {
             painter.save();
             drawSpinner(painter, snapped(painter, spinner->rect), spinner->color, seconds);

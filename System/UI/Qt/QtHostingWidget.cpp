@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "System/UI/PlatformSelectableText.h"
 #include "System/UI/PlatformTextField.h"
 #include "System/UI/Qt/QtSelectableText.h"
+#include "System/UI/Qt/detail/QtPopupPlacement.h"
 #include "System/UI/Qt/detail/QtText.h"
 
 namespace sys {
@@ -105,17 +107,15 @@ QtHostingWidget::QtHostingWidget(NSHostingView& view, QWidget* parent)
 std::shared_ptr<void> QtHostingWidget::presentPopover(const CGRect& anchor, int arrowEdge, View content,
                                                      std::function<void()> dismissed) {
     QPointer<QtPopover> popover = new QtPopover(std::move(content), std::move(dismissed));
-    // The arrow's edge faces the anchor: a popover with its arrow on top hangs below it.
-    QRect at(static_cast<int>(anchor.origin.x), static_cast<int>(anchor.origin.y), static_cast<int>(anchor.size.width),
-             static_cast<int>(anchor.size.height));
-    QPoint corner;
-    switch (arrowEdge) {
-    case Edge::bottom: corner = QPoint(at.center().x() - popover->width() / 2, at.top() - popover->height()); break;
-    case Edge::leading: corner = QPoint(at.right(), at.center().y() - popover->height() / 2); break;
-    case Edge::trailing: corner = QPoint(at.left() - popover->width(), at.center().y() - popover->height() / 2); break;
-    default: corner = QPoint(at.center().x() - popover->width() / 2, at.bottom()); break;
-    }
-    popover->move(mapToGlobal(corner));
+    // The arrow's edge faces the anchor: a popover with its arrow on top hangs below it, on
+    // the anchor's screen.
+    const QRect at(mapToGlobal(QPoint(static_cast<int>(anchor.origin.x), static_cast<int>(anchor.origin.y))),
+                   QSize(static_cast<int>(anchor.size.width), static_cast<int>(anchor.size.height)));
+    QScreen* shownOn = QGuiApplication::screenAt(at.center());
+    if (!shownOn) shownOn = screen();
+    // No screen known (none attached): nothing to keep it inside.
+    const QRect area = shownOn ? shownOn->availableGeometry() : QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21);
+    popover->move(detail::popupPosition(at, popover->size(), arrowEdge, area));
     popover->show();
     struct Token {
         QPointer<QtPopover> popover;

@@ -58,6 +58,8 @@ void ImageNode::draw(Element& element, DrawContext& context) const {
     CGRect frame = context.frameOf(element);
     if (image) {
         context.add(display::Image{frame, image});
+    } else if (!symbolName.empty()) {
+        context.add(display::Symbol{frame, symbolName, context.resolve(foreground(element), element)});
     } else if (!symbol.empty()) {
         auto font = element.env().font.value_or(Font::body()).resolve();
         context.add(display::Text{frame, symbol, font, context.resolve(foreground(element), element), 1,

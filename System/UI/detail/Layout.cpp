@@ -8,6 +8,7 @@
 
 #include "System/AppKit/NSImage.h"
 #include "System/UI/GeometryReader.h"
+#include "System/UI/SystemSymbol.h"
 #include "System/UI/ViewGraph.h"
 #include "System/UI/detail/LayoutContext.h"
 #include "System/UI/detail/Nodes.h"
@@ -116,6 +117,10 @@ CGSize ImageNode::naturalSize(const Element& element, LayoutContext& context) co
     if (image) return image->size();
     if (symbol.empty()) return {};
     auto font = element.env().font.value_or(Font::body()).resolve();
+    if (auto ratio = SystemSymbol::aspectRatio(symbolName)) {
+        const CGFloat height = SystemSymbol::height(font.size);
+        return {height * *ratio, height};
+    }
     return context.measurer.measure(symbol, font, std::nullopt, 1).size;
 }
 

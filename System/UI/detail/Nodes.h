@@ -66,6 +66,8 @@ public:
     std::shared_ptr<const NSImage> image;
     // A symbol drawn as a glyph of the current font (Image(systemName:)).
     std::string symbol;
+    // A symbol drawn as its own outline (SystemSymbol), sized by the current font.
+    std::string symbolName;
     bool resizable = false;
 
     const void* typeKey() const override { return typeKeyOf<ImageNode>(); }
@@ -484,6 +486,8 @@ public:
 
     const void* typeKey() const override { return typeKeyOf<IdNode>(); }
     ViewID explicitId() const override { return id; }
+    // An identified EmptyView (a row of nothing in a list) is still nothing in a stack.
+    bool isEmpty() const override { return content.node()->isEmpty(); }
 };
 
 class AccessibilityNode : public ModifierNode {

@@ -20,6 +20,7 @@ using sys::Binding;
 
 class BindingExtTest : public corvale::test::TempHome {};
 
+// The calls name no type: T comes from the binding, as a caller writes them.
 TEST_F(BindingExtTest, BindingsReadAndWriteTheirSource) {
     struct Case {
         const char* label;
@@ -31,7 +32,7 @@ TEST_F(BindingExtTest, BindingsReadAndWriteTheirSource) {
          [](auto& log) {
              std::string value = "a";
              Binding<std::string> source([&] { return value; }, [&](std::string v) { log.push_back("set " + v); value = v; });
-             auto watched = corvale::onChange<std::string>(source, [&](const std::string& v) { log.push_back("changed " + v + ", source " + value); });
+             auto watched = corvale::onChange(source, [&](const std::string& v) { log.push_back("changed " + v + ", source " + value); });
              watched.set("b");
              log.push_back("read " + watched.get());
          },
@@ -40,7 +41,7 @@ TEST_F(BindingExtTest, BindingsReadAndWriteTheirSource) {
          [](auto& log) {
              std::optional<std::string> value;
              Binding<std::optional<std::string>> source([&] { return value; }, [&](auto v) { value = v; });
-             auto unwrapped = corvale::toUnwrapped<std::string>(source, "default");
+             auto unwrapped = corvale::toUnwrapped(source, "default");
              log.push_back("read " + unwrapped.get());
              unwrapped.set("default");
              log.push_back(value ? "stored " + *value : "still nothing");
@@ -50,7 +51,7 @@ TEST_F(BindingExtTest, BindingsReadAndWriteTheirSource) {
          [](auto& log) {
              std::optional<std::string> value = "there";
              Binding<std::optional<std::string>> source([&] { return value; }, [&](auto v) { value = v; });
-             log.push_back(corvale::toUnwrapped<std::string>(source, "default").get());
+             log.push_back(corvale::toUnwrapped(source, "default").get());
          },
          {"there"}},
     };

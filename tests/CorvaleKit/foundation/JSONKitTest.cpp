@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 
 #include "System/Foundation/Bundle.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileSupport.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +50,26 @@ std::string contents(const fs::path& path) {
 }
 
 sys::URL fileURL(const fs::path& path) { return sys::URL::fileURLWithPath(path.string()); }
+
+// About 200 KB of JSON: a save takes long enough to be caught midway.
+sample::Settings largeSettings(const std::string& name) {
+    return {name, 2000, 0.5, std::vector<std::string>(2000, std::string(100, 't')), "large"};
+}
+
+// When started as a saver (see the test below), this executable saves a large value to the
+// file named in the variable again and again until it is killed.
+int runAsSaverIfAsked() {
+    const char* target = std::getenv("CORVALE_JSON_SAVER");
+    if (!target) return 0;
+    for (int round = 0;; ++round) {
+        try {
+            JSONKit::saveToFile(largeSettings("saver " + std::to_string(round)), fileURL(target));
+        } catch (const sys::Error&) {
+            std::_Exit(1);
+        }
+    }
+}
+const int saverExit = runAsSaverIfAsked();
 
 TEST(JSONKit, ParsesTextsOfObjectsAndArraysOnly) {
     EXPECT_EQ(JSONKit::parse(R"({"a": [1, 2]})")->operator[]("a")[1].asInt64(), 2);
@@ -98,6 +122,40 @@ TEST_F(JSONKitFiles, SavedValuesReadBackMemberForMember) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(home())) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(JSONKitFiles, SavesKilledMidwayLeaveNoTemporaryBehindTheNextSave) {
+    const fs::path path = home() / "large.json";
+    const std::string prefix = sys::temporaryFilePrefix("large.json");
+    auto temporaries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home())) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names.insert(std::move(name));
+        }
+        return names;
+    };
+    for (int kill = 0; kill < 20; ++kill) {
+        const auto before = temporaries();
+        const pid_t saver = corvale::test::spawnSelf("json-saver", "CORVALE_JSON_SAVER", path.string());
+        ASSERT_GT(saver, 0);
+        // Killed once a save of its own is in flight.
+        const bool caught = corvale::test::eventually([&] {
+            for (const auto& name : temporaries())
+                if (!before.count(name)) return true;
+            return false;
+        });
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        ::waitpid(saver, &status, 0);
+        ASSERT_TRUE(caught) << "the saver never got to save";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped on its own";
+    }
+    JSONKit::saveToFile(largeSettings("after the kills"), fileURL(path));
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+    const auto read = JSONKit::parse(fileURL(path));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ((*read)["name"].asString(), "after the kills");
 }
 
 TEST_F(JSONKitFiles, FailedSavesThrowAndKeepWhatWasThere) {

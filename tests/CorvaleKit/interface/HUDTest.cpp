@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -169,6 +170,37 @@ TEST_F(HUDTest, HideWithMessageShowsItWithoutSpinnerAndHidesAfterOneAndAHalfSeco
     settle();
     EXPECT_TRUE(manager->showsProgress);
     EXPECT_EQ(count<display::Spinner>(), 1);
+}
+
+// However a caller makes its manager, a result message leaves after its time; one that is gone
+// by then is not touched.
+TEST_F(HUDTest, EveryWayToMakeAManagerHidesItsResult) {
+    struct Case {
+        const char* label;
+        std::function<HUDManager&()> make;
+    };
+    std::optional<HUDManager> member;
+    std::unique_ptr<HUDManager> owned;
+    std::shared_ptr<HUDManager> shared;
+    const Case cases[] = {
+        {"held by value", [&]() -> HUDManager& { return member.emplace(); }},
+        {"held by a unique pointer", [&]() -> HUDManager& { return *(owned = std::make_unique<HUDManager>()); }},
+        {"held by a shared pointer", [&]() -> HUDManager& { return *(shared = std::make_shared<HUDManager>()); }},
+    };
+    for (const auto& c : cases) {
+        HUDManager& made = c.make();
+        ASSERT_NO_THROW(made.hide("Saved")) << c.label;
+        EXPECT_TRUE(made.isPresented.get()) << c.label;
+        EXPECT_TRUE(runMainLoopUntil([&] { return !made.isPresented.get(); })) << c.label;
+    }
+    // Gone before its hide is due: the hide finds nothing to do, and nothing breaks.
+    bool later = false;
+    {
+        HUDManager brief;
+        brief.hide("Gone soon");
+    }
+    DispatchQueue::main().asyncAfter(std::chrono::milliseconds(1600), [&later] { later = true; });
+    EXPECT_TRUE(runMainLoopUntil([&] { return later; }));
 }
 
 TEST_F(HUDTest, AnEarlierDelayedHideHidesALaterProgressPanel) {

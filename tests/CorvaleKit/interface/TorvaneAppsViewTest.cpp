@@ -143,7 +143,24 @@ TEST_F(TorvaneAppsViewTest, AnEmptyListOrAnUnsetEntryMakesNoCard) {
     EXPECT_TRUE(contains(corvale::test::texts(empty->displayList()), TorvaneAppsTexts::maTextMyPrinciple()));
     auto withUnset = show(TorvaneAppsView({MyAppsId::unset, MyAppsId::velloq}, "", Place::tiny, nullptr));
     EXPECT_FALSE(withUnset->frame(cardOf(MyAppsId::unset)));
-    EXPECT_TRUE(withUnset->frame(cardOf(MyAppsId::velloq)));
+    ASSERT_TRUE(withUnset->frame(cardOf(MyAppsId::velloq)));
+    // Nor any place: each card stands where it stands without the `unset` entries.
+    struct Case {
+        const char* label;
+        std::vector<MyAppsId> apps;
+    };
+    const Case cases[] = {
+        {"first", {MyAppsId::unset, MyAppsId::velloq, MyAppsId::marquin}},
+        {"between", {MyAppsId::velloq, MyAppsId::unset, MyAppsId::marquin}},
+        {"twice", {MyAppsId::unset, MyAppsId::velloq, MyAppsId::unset, MyAppsId::unset, MyAppsId::marquin, MyAppsId::unset}},
+    };
+    auto plain = show(TorvaneAppsView({MyAppsId::velloq, MyAppsId::marquin}, "", Place::tiny, nullptr));
+    for (const auto& c : cases) {
+        auto graph = show(TorvaneAppsView(c.apps, "", Place::tiny, nullptr));
+        for (MyAppsId id : {MyAppsId(MyAppsId::velloq), MyAppsId(MyAppsId::marquin)}) {
+            EXPECT_EQ(graph->frame(cardOf(id))->origin.y, plain->frame(cardOf(id))->origin.y) << c.label << " " << id.description();
+        }
+    }
 }
 
 TEST_F(TorvaneAppsViewTest, DownloadCallsTheCallbackThenOpensTheStorePage) {

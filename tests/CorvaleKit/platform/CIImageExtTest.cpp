@@ -1,9 +1,11 @@
 #include "CorvaleKit/platform/CIImageExt.h"
 
-#include <filesystem>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
 
 #include "CorvaleKit/platform/CGImageExt.h"
 #include "CorvaleKit/platform/NSImageExt.h"
@@ -69,6 +71,34 @@ TEST_F(CIImageExt, WritesIntoAMissingFolderPrintTheWarningOfTheirFormat) {
         EXPECT_GT(printed.size(), std::string(c.prefix).size() + 1) << "the platform's error text follows";
     }
     EXPECT_FALSE(fs::exists(home() / "missing"));
+}
+
+// A scale that gives no picture, or one past the image limits, fails as a write does: the
+// warning of its format, and no file, instead of the picture written unscaled.
+TEST_F(CIImageExt, AnUnusableScaleWritesNothingAndSaysWhy) {
+    auto image = marked(400, 300);
+    const struct {
+        const char* label;
+        float scale;
+    } scales[] = {{"zero", 0.0f}, {"negative", -1.0f}, {"not a number", std::nanf("")}, {"too small for a pixel", 0.001f},
+                  {"absurd", 1e6f}, {"infinite", std::numeric_limits<float>::infinity()}};
+    const struct {
+        const char* prefix;
+        const char* name;
+        void (*write)(const sys::CIImage&, const sys::URL&, float, float);
+    } formats[] = {{"[warning] write png file failed. ", "x.png", corvale::saveToPNG},
+                   {"[warning] write jpg file failed. ", "x.jpg", corvale::saveToJPG}};
+    for (const auto& scale : scales) {
+        for (const auto& format : formats) {
+            const auto target = home() / format.name;
+            testing::internal::CaptureStdout();
+            format.write(*image, sys::URL::fileURLWithPath(target.string()), scale.scale, 0.5f);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(printed.rfind(format.prefix, 0), 0u) << scale.label << ": " << printed;
+            EXPECT_NE(printed.find("scale"), std::string::npos) << scale.label << ": " << printed;
+            EXPECT_FALSE(fs::exists(target)) << scale.label << " " << format.name;
+        }
+    }
 }
 
 TEST_F(CIImageExt, LanczosResizes) {

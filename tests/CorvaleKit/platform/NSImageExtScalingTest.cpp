@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,33 @@ TEST(NSImageExtScaling, EachResizerDrawsThePictureAtTheSize) {
         EXPECT_EQ(c.result->pixelsWide(), 100u);
     }
     EXPECT_EQ(image->size(), (CGSize{200, 100}));  // the receiver is not changed
+}
+
+// The lazy resizers draw at each use what the image shows then: a picture painted over after
+// the call shows the new paint; the eager ones keep what they drew.
+TEST(NSImageExtScaling, LazyResizersShowWhatTheImageShowsWhenDrawn) {
+    struct Case {
+        const char* label;
+        std::function<std::shared_ptr<sys::NSImage>(const std::shared_ptr<sys::NSImage>&)> make;
+        Point before, after;
+    };
+    const Case cases[] = {
+        {"resizeImageV2", [](const auto& i) { return corvale::resizeImageV2(i, 100, 50); }, {10, 25, red}, {10, 25, blue}},
+        {"resize(withSize:)", [](const auto& i) { return corvale::resize(*i, {100, 50}); }, {10, 25, red}, {10, 25, blue}},
+        {"crop(toSize:)", [](const auto& i) { return corvale::crop(*i, CGSize{50, 50}); }, {3, 25, red}, {3, 25, blue}},
+        {"resizeImage, drawn once", [](const auto& i) { return corvale::resizeImage(*i, 100, 50); }, {10, 25, red}, {10, 25, red}},
+    };
+    auto allBlue = sys::NSImage::fromCGImage(painted(200, 100, [](std::size_t, std::size_t) { return blue; }), {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto source = bands();
+        auto result = c.make(source);
+        expectPixel(result, c.before.x, c.before.y, c.before.colour);
+        source->lockFocus();
+        allBlue->draw(CGRect{{0, 0}, {200, 100}}, CGRect{}, sys::NSCompositingOperation::copy, 1.0);
+        source->unlockFocus();
+        expectPixel(result, c.after.x, c.after.y, c.after.colour);
+    }
 }
 
 TEST(NSImageExtScaling, ScaledFillsOrFitsAndCentres) {

@@ -111,6 +111,38 @@ TEST_F(PhotoTaskTest, PickedFilesAreCopiedIntoADatedFolderAndAnUnreadableOneCoun
     }
 }
 
+TEST_F(PhotoTaskTest, TwoHundredPickedFilesAreAllCopiedAndReportedOnce) {
+    // Far more loads than the pool has threads, each handing its copy to the task's queue
+    // while the others wait for it.
+    constexpr int count = 200;
+    std::vector<std::string> paths;
+    std::set<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "photo-" + std::to_string(i) + ".png";
+        paths.push_back(file("Pictures/" + name, "ten bytes!").path());
+        expected.insert(name);
+    }
+    responder().answerPanel({1, paths});
+    auto picker = std::make_shared<sys::PHPickerViewController>(sys::PHPickerConfiguration{0, sys::PHPickerFilter::images});
+    auto picked = std::make_shared<PickerDelegate>();
+    picker->delegate = picked;
+    picker->present();
+    ASSERT_TRUE(runMainLoopUntil([&] { return picked->results.has_value(); }));
+    ASSERT_EQ(picked->results->size(), std::size_t{count});
+
+    auto reports = run(*picked->results);
+    EXPECT_EQ(reports->finishedCount, 1);
+    ASSERT_TRUE(reports->folder);
+    EXPECT_TRUE(isImportFolder(*reports->folder, count));
+    std::set<std::string> names;
+    for (const auto& url : reports->urls) names.insert(url.lastPathComponent());
+    EXPECT_EQ(reports->urls.size(), std::size_t{count});
+    EXPECT_EQ(names, expected);
+    for (const auto& name : expected) {
+        EXPECT_EQ(fs::file_size(reports->folder->appendingPathComponent(name).path()), 10u) << name;
+    }
+}
+
 TEST_F(PhotoTaskTest, ItemsThatCannotBeLoadedCountAsFailedAndNamesTwiceAreCopiedOnce) {
     const auto a = file("one/a.png", "first");
     const auto b = file("two/b.png", "second");

@@ -1,10 +1,14 @@
 #include "System/AppKit/NSImage.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "System/AppKit/NSPasteboard.h"
+#include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageLimits.h"
 #include "System/Graphics/ImageSource.h"
@@ -194,6 +198,70 @@ TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {
     auto bmp = jpeg->representation(sys::ImageFormat::bmp);
     ASSERT_TRUE(bmp);
     EXPECT_EQ(sys::ImageSource::open(*bmp)->format(), sys::ImageFormat::bmp);
+}
+
+class NSImageWritingTest : public corvale::test::TempHome {};
+
+// Photos written one after another: the next one's PNG is made while the writer pauses, one
+// at a time, and each write still puts its own picture on the pasteboard, whatever order the
+// images are written in.
+TEST_F(NSImageWritingTest, TheNextPhotoIsMadeAheadAndEachWriteKeepsItsOwnPicture) {
+    const std::vector<std::string> files = {"photo.jpg", "rotated.jpg", "exif.jpg"};
+    std::map<std::string, Data> expected;
+    for (const auto& file : files) expected[file] = sys::ImageSource::open(fixtureURL(file))->encode(sys::ImageFormat::png);
+
+    const struct {
+        const char* what;
+        std::vector<int> order;  // indexes into `files`, in the order written
+        std::uint64_t madeAhead;
+    } cases[] = {
+        {"written in the order made", {0, 1, 2}, 2},
+        {"the last written second", {0, 2, 1}, 1},
+        {"one written twice", {0, 1, 1, 2}, 2},
+    };
+    auto& pasteboard = sys::NSPasteboard::general();
+    auto& ahead = sys::detail::NSImageEncodeAhead::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<NSImage>> images;
+        for (const auto& file : files) images.push_back(NSImage::contentsOf(fixtureURL(file)));
+        const auto encodesBefore = sys::ImageSource::encodeCount();
+        const auto aheadBefore = ahead.madeAhead();
+        for (int index : c.order) {
+            pasteboard.clearContents();
+            ASSERT_TRUE(pasteboard.writeObjects({images[index]}));
+            EXPECT_EQ(pasteboard.dataForType("public.png"), expected[files[index]]) << files[index];
+        }
+        images.clear();
+        // One encode a write: what was made ahead is not made again, and at most the one
+        // ahead is ever waiting.
+        EXPECT_EQ(ahead.madeAhead() - aheadBefore, c.madeAhead);
+        EXPECT_EQ(sys::ImageSource::encodeCount() - encodesBefore, c.order.size());
+    }
+}
+
+TEST_F(NSImageWritingTest, AnImageGoneOrGivenAnotherPictureBeforeItsWriteHasNothingMadeAheadForIt) {
+    auto& pasteboard = sys::NSPasteboard::general();
+    auto write = [&](const std::shared_ptr<NSImage>& image) {
+        pasteboard.clearContents();
+        ASSERT_TRUE(pasteboard.writeObjects({image}));
+    };
+    {
+        auto first = NSImage::contentsOf(fixtureURL("photo.jpg"));
+        auto gone = NSImage::contentsOf(fixtureURL("exif.jpg"));
+        auto other = NSImage::contentsOf(fixtureURL("rotated.jpg"));
+        write(first);  // `gone` is made ahead
+        gone.reset();
+        write(other);
+        EXPECT_EQ(pasteboard.dataForType("public.png"), *other->pngData());
+    }
+    auto first = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    auto replaced = NSImage::contentsOf(fixtureURL("rotated.jpg"));
+    write(first);  // `replaced` is made ahead, then given another picture
+    auto cmyk = sys::ImageSource::open(fixtureURL("cmyk.jpg"));
+    replaced->addRepresentation(std::make_shared<sys::NSBitmapImageRep>(cmyk));
+    write(replaced);
+    EXPECT_EQ(pasteboard.dataForType("public.png"), cmyk->encode(sys::ImageFormat::png));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <iostream>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,7 +25,9 @@
 #include <vector>
 
 #include "System/Foundation/Error.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +115,48 @@ bool mountTmpfs(const fs::path& folder, const char* options) {
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
 }
+
+// When started as a writer (see spawnStalledWriter), this executable begins replacing the
+// file named in the variable, writes half its contents, says so by making "<file>.ready",
+// and then waits to be killed: a save caught midway.
+int runAsStalledWriterIfAsked() {
+    const char* target = std::getenv("CORVALE_STALLED_WRITER");
+    if (!target) return 0;
+    const std::string path = target;
+    try {
+        sys::replaceFileAtomically(
+            path,
+            [&](int fd) {
+                const std::string half(100000, 'h');
+                if (!sys::writeAll(fd, half.data(), half.size())) return false;
+                std::ofstream(path + ".ready") << "midway";
+                for (;;) ::pause();
+                return true;
+            },
+            0600, sys::Durability::none);
+    } catch (...) {
+    }
+    std::_Exit(1);
+}
+const int stalledWriterExit = runAsStalledWriterIfAsked();
+
+// A stalled writer, killed at the latest when the test ends however it ends.
+class StalledWriter {
+public:
+    explicit StalledWriter(const fs::path& target)
+        : pid_(corvale::test::spawnSelf("stalled-writer", "CORVALE_STALLED_WRITER", target.string())) {}
+    ~StalledWriter() { kill(); }
+    bool started() const { return pid_ > 0; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
 
 class FileSupportTest : public corvale::test::TempHome {};
 
@@ -326,6 +372,80 @@ TEST_F(FileSupportTest, aFailedReplacementLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(contentsOf(home() / "taken/inner"), "kept");
     for (const auto& name : namesIn(home()))
         EXPECT_EQ(name.find(sys::temporaryFilePrefix("taken")), std::string::npos) << name;
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file behind;
+// the next replacement of the same file removes it, but never the temporary of a writer that
+// is still at work, in another process.
+TEST_F(FileSupportTest, theNextReplacementRemovesKilledWritersTemporariesButNotARunningOnes) {
+    const fs::path target = home() / "state.json";
+    const std::string prefix = sys::temporaryFilePrefix("state.json");
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& name : namesIn(home()))
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        return names;
+    };
+    writeFile(".other.json.tmp-0a1b2c", "another file's");
+    StalledWriter killed(target);
+    ASSERT_TRUE(killed.started());
+    ASSERT_TRUE(corvale::test::eventually([&] { return fs::exists(target.string() + ".ready"); }));
+    fs::remove(target.string() + ".ready");
+    killed.kill();
+    const auto leftByKilled = temporaries();
+    ASSERT_EQ(leftByKilled.size(), 1u);
+
+    StalledWriter running(target);
+    ASSERT_TRUE(running.started());
+    ASSERT_TRUE(corvale::test::eventually([&] { return fs::exists(target.string() + ".ready"); }));
+    const auto inFlight = [&] {
+        auto names = temporaries();
+        names.erase(std::remove(names.begin(), names.end(), leftByKilled.front()), names.end());
+        return names;
+    }();
+    ASSERT_EQ(inFlight.size(), 1u);
+
+    sys::replaceFileAtomically(target.string(), "mine", 4, 0600, sys::Durability::none);
+    EXPECT_EQ(contentsOf(target), "mine");
+    EXPECT_EQ(temporaries(), inFlight) << "the killed writer's goes, the running writer's stays";
+    EXPECT_EQ(contentsOf(home() / inFlight.front()), std::string(100000, 'h'));
+
+    running.kill();
+    sys::replaceFileAtomically(target.string(), "again", 5, 0600, sys::Durability::durable);
+    EXPECT_EQ(contentsOf(target), "again");
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_TRUE(fs::exists(home() / ".other.json.tmp-0a1b2c")) << "another file's temporary is not ours to judge";
+}
+
+// Two writers of one process: a replacement made while another thread's is midway leaves
+// that one's temporary alone, and both renames succeed.
+TEST_F(FileSupportTest, aReplacementLeavesAnotherThreadsTemporaryInFlightAlone) {
+    const fs::path target = home() / "shared.json";
+    std::promise<void> midway, goOn;
+    auto resume = goOn.get_future().share();
+    std::string slowFailure;
+    std::thread slow([&] {
+        try {
+            sys::replaceFileAtomically(
+                target.string(),
+                [&](int fd) {
+                    midway.set_value();
+                    resume.wait();
+                    return sys::writeAll(fd, "slow", 4);
+                },
+                0600, sys::Durability::none);
+        } catch (const sys::Error& error) {
+            slowFailure = error.localizedDescription();
+        }
+    });
+    midway.get_future().wait();
+    sys::replaceFileAtomically(target.string(), "quick", 5, 0600, sys::Durability::none);
+    EXPECT_EQ(contentsOf(target), "quick");
+    goOn.set_value();
+    slow.join();
+    EXPECT_EQ(slowFailure, "");
+    EXPECT_EQ(contentsOf(target), "slow");
+    EXPECT_EQ(namesIn(home()), (std::vector<std::string>{".cache", ".config", ".local", "run", "shared.json"}));
 }
 
 TEST_F(FileSupportTest, theHomeAndTheXDGFoldersFollowTheBaseDirectoryRules) {

@@ -186,6 +186,34 @@ TEST(URLSession, ASessionKeptToHTTPSRefusesPlainHTTPAndRedirectsToIt) {
     std::filesystem::remove(trusted);
 }
 
+TEST(URLSession, AllowedSchemesAreComparedAsWholeNames) {
+    LoopbackHTTPServer plain([](const LoopbackHTTPServer::Request&) { return Response{.body = "plain"}; });
+    struct Case {
+        const char* label;
+        std::vector<std::string> schemes;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"https before http", {"https", "http"}, true},
+        {"http before https", {"http", "https"}, true},
+        {"in capitals", {"HTTPS", "Http"}, true},
+        {"an unknown scheme beside it", {"ftp", "http"}, true},
+        {"https only", {"https"}, false},
+        {"a name that only contains http", {"xhttp", "https"}, false},
+    };
+    for (const auto& c : cases) {
+        sys::URLSessionConfiguration configuration;
+        configuration.allowedSchemes = c.schemes;
+        Outcome outcome;
+        URLSession(configuration).dataTask(url(plain.url("/")), outcome.handler())->resume();
+        ASSERT_TRUE(outcome.wait()) << c.label;
+        EXPECT_EQ(outcome.errorCode(), c.fetched ? 0 : sys::NSURLErrorUnsupportedURL) << c.label;
+        if (c.fetched) {
+            EXPECT_EQ(outcome.body(), "plain") << c.label;
+        }
+    }
+}
+
 TEST(URLSession, ATaskCountsTheBytesItReceived) {
     LoopbackHTTPServer server([](const LoopbackHTTPServer::Request&) { return Response{.streamBytes = 300000}; });
     Outcome outcome;

@@ -216,6 +216,34 @@ TEST(URLTest, standardizedResolvesDotSegments) {
     }
 }
 
+TEST(URLTest, referencesResolveAgainstABase) {
+    // RFC 3986's own examples, base "http://a/b/c/d;p?q".
+    const URL base = *URL::string("http://a/b/c/d;p?q");
+    struct Case {
+        std::string reference;
+        std::string expected;
+    } cases[] = {
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"../g", "http://a/b/g"},
+        {"../../../g", "http://a/g"},
+        {"https://other.example/x", "https://other.example/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        ASSERT_TRUE(URL::string(c.reference, base));
+        EXPECT_EQ(URL::string(c.reference, base)->absoluteString(), c.expected);
+    }
+    EXPECT_EQ(URL::string("g", *URL::string("https://h"))->absoluteString(), "https://h/g");
+    EXPECT_FALSE(URL::string("a b", base));
+}
+
 class URLFileTest : public corvale::test::TempHome {};
 
 TEST_F(URLFileTest, resolvingSymlinksFollowsLinksAndKeepsMissingPaths) {

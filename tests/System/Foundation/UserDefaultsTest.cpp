@@ -99,6 +99,26 @@ TEST_F(UserDefaultsTest, livesInTheDomainsContainer) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A program that only reads settings (the quick actions' tool reading the preferred languages)
+// leaves nothing in the home; the first write makes the domain's folder, for its owner only.
+TEST_F(UserDefaultsTest, readingLeavesNoTraceAndTheFirstWriteMakesTheFolder) {
+    const auto containers = home() / ".local/share/Containers";
+    UserDefaults defaults(kSuite);
+    EXPECT_FALSE(defaults.objectForKey("k"));
+    EXPECT_FALSE(defaults.arrayForKey("AppleLanguages"));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(std::filesystem::exists(containers));
+
+    defaults.setString("v", "k");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk().at("k"), PropertyList("v"));
+    for (auto folder = storeFile().parent_path(); folder != home() / ".local/share"; folder = folder.parent_path()) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+    }
+}
+
 TEST_F(UserDefaultsTest, typedReadsConvertLikeThePlatform) {
     struct Case {
         const char* name;

@@ -68,6 +68,7 @@ const std::map<std::string, Format> kFixtures = {
     {"Graphics/page.tif", ImageFormat::tiff},
     {"Graphics/photo.heic", ImageFormat::heic},
     {"Graphics/photo.jpg", ImageFormat::jpeg},
+    {"Graphics/profiled.jpg", ImageFormat::jpeg},
     {"Graphics/progressive.jpg", ImageFormat::jpeg},
     {"Graphics/rgb24.bmp", ImageFormat::bmp},
     {"Graphics/rgba.png", ImageFormat::png},

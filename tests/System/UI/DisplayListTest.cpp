@@ -32,6 +32,7 @@ std::vector<std::string> kinds(const DisplayList& list) {
                 else if constexpr (std::is_same_v<T, display::EndClip>) return "/clip";
                 else if constexpr (std::is_same_v<T, display::BeginTransform>) return "transform";
                 else if constexpr (std::is_same_v<T, display::FillGradient>) return "gradient";
+                else if constexpr (std::is_same_v<T, display::Symbol>) return "symbol " + i.name;
                 else return "/transform";
             },
             item));

@@ -12,6 +12,7 @@
 
 #include "System/AppKit/NSApplication.h"
 #include "System/AppKit/NSWorkspace.h"
+#include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/RunLoop.h"
 #include "System/Foundation/UserDefaults.h"
 #include "System/Updater/SPUStandardUserDriver.h"
@@ -138,6 +139,7 @@ protected:
         updater_.reset();
     }
     fs::path applications() const { return home() / "Applications"; }
+    static std::string keyEntry() { return "<key>SUPublicEDKey</key><string>" + key().publicKeyBase64() + "</string>"; }
 
     sys::SPUUpdater& updater() {
         if (!updater_) {
@@ -174,7 +176,8 @@ protected:
             const std::string path = "/Lumeno-" + offer.version + ".tar.gz";
             if (offer.archive.empty())
                 offer.archive = makeArchive(ArchiveFormat::tarGz,
-                                            appEntries("com.torvane.Lumeno", offer.version, offer.shortVersion));
+                                            appEntries("com.torvane.Lumeno", offer.version, offer.shortVersion,
+                                                       keyEntry()));
             serve(path, offer.answer ? *offer.answer : Response{.status = 200, .body = offer.archive});
             const std::string length = std::to_string(offer.length.value_or(offer.archive.size()));
             const std::string signature = offer.signature.empty() ? key().sign(offer.archive) : offer.signature;
@@ -197,6 +200,10 @@ protected:
     }
 
     std::vector<sys::AlertRequest> alerts() { return responder().alerts(); }
+    bool downloading() const {
+        return driver_ && driver_->statusController() &&
+               driver_->statusController()->statusField().stringValue().starts_with("Downloading");
+    }
     std::string installedVersion() const { return readFile(app_ / "Contents/Resources/version.txt"); }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
@@ -342,6 +349,14 @@ TEST_F(SPUUpdaterTest, FeedProblemsAreShownOnlyToAPersonWhoAsked) {
          "secure connection"},
         {"plain HTTP", [&] { delegate_->feed = plain.url("/appcast.xml"); }, "not a secure (HTTPS) one"},
         {"no address", [&] { delegate_->feed = ""; }, "address is missing"},
+        {"a server that sends a byte now and then",
+         [&] {
+             serve("/appcast.xml", Response{.body = "<rss>", .streamBytes = 100000, .trickle = 200ms});
+             auto policy = sys::SUNetworkPolicy::standard();
+             policy.feedTransferInterval = 2;
+             updater().setNetworkPolicy(policy);
+         },
+         "timed out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -362,7 +377,7 @@ TEST_F(SPUUpdaterTest, FeedProblemsAreShownOnlyToAPersonWhoAsked) {
 
 TEST_F(SPUUpdaterTest, ARefusedUpdateLeavesTheApplicationAsItWas) {
     LoopbackHTTPServer plain([](const LoopbackHTTPServer::Request&) { return Response{.body = "archive"}; });
-    const auto entries = appEntries("com.torvane.Lumeno", "2", "2.0");
+    const auto entries = appEntries("com.torvane.Lumeno", "2", "2.0", keyEntry());
     auto with = [&](ArchiveEntry extra) {
         auto more = entries;
         more.push_back(std::move(extra));
@@ -432,6 +447,9 @@ TEST_F(SPUUpdaterTest, ARefusedUpdateLeavesTheApplicationAsItWas) {
              o.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.torvane.Lumeno", "0.9", "0.9"));
          },
          "not a newer version"},
+        {"an update without the key to check the next one",
+         [](Offer& o) { o.archive = makeArchive(ArchiveFormat::tarGz, appEntries("com.torvane.Lumeno", "2", "2.0")); },
+         "no public key to check later updates"},
         {"no application inside",
          [](Offer& o) {
              o.archive = makeArchive(ArchiveFormat::tarGz, {{Kind::file, "README", "hello"}});
@@ -474,7 +492,7 @@ TEST_F(SPUUpdaterTest, CancelStopsTheDownload) {
     publishFeed({Offer{.answer = Response{.hang = true}}});
     responder().answerAlert(AlertAnswer{installAnswer, std::nullopt});
     updater().checkForUpdates();
-    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return driver_->statusController() != nullptr; }, 20s));
+    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return driver_->received > 0 || downloading(); }, 20s));
     auto& button = driver_->statusController()->button();
     EXPECT_EQ(button.title(), "Cancel");
     EXPECT_TRUE(driver_->statusController()->window().isVisible());
@@ -484,6 +502,120 @@ TEST_F(SPUUpdaterTest, CancelStopsTheDownload) {
     EXPECT_EQ(driver_->statusController(), nullptr);
     EXPECT_EQ(installedVersion(), "old\n");
     EXPECT_TRUE(updater().canCheckForUpdates().value());
+}
+
+TEST_F(SPUUpdaterTest, AnInformationalUpdateIsReadAboutNeverInstalled) {
+    const std::string page = server_->url("/whats-new.html");
+    publishFeed({Offer{.url = "Lumeno-2.tar.gz",
+                       .itemExtra = "<link>whats-new.html</link><sparkle:informationalUpdate/>"}});
+    responder().answerAlert(AlertAnswer{installAnswer, std::nullopt});
+    check(false);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].buttons, (std::vector<std::string>{"Learn More\u2026", "Skip This Version", "Remind Me Later"}));
+    EXPECT_NE(alerts()[0].informativeText.find("Would you like to learn more about it?"), std::string::npos);
+    const auto opened = std::static_pointer_cast<sys::RecordingIntegration>(sys::PlatformIntegration::current())
+                            ->recorder()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].absoluteString(), page) << "its page, taken against the feed's address";
+    EXPECT_EQ(requestsFor("/Lumeno-2.tar.gz"), 0);
+    EXPECT_EQ(installedVersion(), "old\n");
+    EXPECT_TRUE(launches().empty());
+}
+
+TEST_F(SPUUpdaterTest, ARelativeArchiveAddressIsTheFeeds) {
+    publishFeed({Offer{.url = "Lumeno-2.tar.gz"}});
+    responder().answerAlert(AlertAnswer{installAnswer, std::nullopt});
+    check(true);
+    EXPECT_EQ(requestsFor("/Lumeno-2.tar.gz"), 1);
+    EXPECT_EQ(installedVersion(), "2\n");
+}
+
+TEST_F(SPUUpdaterTest, TheLoopbackHTTPSettingLetsAPlainLoopbackFeedBeRead) {
+    LoopbackHTTPServer plain([](const LoopbackHTTPServer::Request&) { return Response{.body = feed("")}; });
+    delegate_->feed = plain.url("/appcast.xml");
+    environment_.set("CORVALE_UPDATER_ALLOW_LOOPBACK_HTTP", "1");
+    check(true);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].messageText, "You\u2019re up to date!") << alerts()[0].informativeText;
+    EXPECT_EQ(plain.requestCount(), 1);
+}
+
+TEST_F(SPUUpdaterTest, ACheckThePersonStartedShowsItsProgressUntilItsAnswer) {
+    serve("/appcast.xml", Response{.hang = true});
+    updater().checkForUpdates();
+    ASSERT_NE(driver_->statusController(), nullptr) << "shown at once";
+    auto& status = *driver_->statusController();
+    EXPECT_TRUE(status.window().isVisible());
+    EXPECT_EQ(status.window().title(), "Updating Lumeno");
+    EXPECT_EQ(status.statusField().stringValue(), "Checking for updates\u2026");
+    EXPECT_TRUE(status.progressBar().isIndeterminate());
+    EXPECT_EQ(status.button().title(), "Cancel");
+    EXPECT_TRUE(status.button().isEnabled());
+
+    // Cancel ends the check: no answer, no error, and the next check may start.
+    status.button().performClick();
+    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return !updater().sessionInProgress(); }, 20s));
+    EXPECT_EQ(driver_->statusController(), nullptr);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(updater().canCheckForUpdates().value());
+
+    // With its answer the window goes; a background check shows none.
+    publishFeed({});
+    check(true);
+    EXPECT_EQ(driver_->statusController(), nullptr);
+    ASSERT_EQ(alerts().size(), 1u);
+    updater().checkForUpdatesInBackground();
+    EXPECT_EQ(driver_->statusController(), nullptr);
+    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return !updater().sessionInProgress(); }, 20s));
+}
+
+TEST_F(SPUUpdaterTest, TheAlertsSpeakThePersonsLanguage) {
+    // The updater's strings tables, as the application's build puts them in its bundle.
+    fs::copy(CORVALE_UPDATER_STRINGS, app_ / "Contents/Resources", fs::copy_options::recursive);
+    corvale::test::useMainBundle(app_, appInfo("com.torvane.Lumeno", "1", "1.0", keyEntry()));
+    updater_.reset();
+    environment_.set("LANGUAGE", "de");
+    publishFeed({Offer{}});
+    responder().answerAlert(AlertAnswer{remindAnswer, std::nullopt});
+    check(true);
+    publishFeed({});
+    check(true);
+    delegate_->feed = "";
+    check(true);
+
+    const auto asked = alerts();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].messageText, "Eine neue Version von Lumeno ist verf\u00fcgbar!");
+    EXPECT_TRUE(asked[0].informativeText.starts_with(
+        "Lumeno 2.0 ist jetzt verf\u00fcgbar \u2013 Sie haben 1.0. M\u00f6chten Sie es jetzt installieren?"))
+        << asked[0].informativeText;
+    EXPECT_EQ(asked[0].buttons,
+              (std::vector<std::string>{"Update installieren", "Diese Version \u00fcberspringen", "Sp\u00e4ter erinnern"}));
+    EXPECT_EQ(asked[1].messageText, "Sie sind auf dem neuesten Stand!");
+    EXPECT_EQ(asked[1].informativeText, "Lumeno 1.0 ist die neueste verf\u00fcgbare Version.");
+    EXPECT_EQ(asked[1].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(asked[2].messageText, "Fehler bei der Aktualisierung!");
+    EXPECT_EQ(asked[2].informativeText, "Die Adresse des Update-Feeds fehlt.");
+}
+
+TEST_F(SPUUpdaterTest, ReleaseNotesAreMadeIntoTextAwayFromTheMainThread) {
+    // 4 MB of notes from whoever serves the feed: the interface goes on while they are read.
+    auto driver = std::make_shared<sys::SPUStandardUserDriver>(sys::Bundle::main(),
+                                                               std::weak_ptr<sys::SPUStandardUserDriverDelegate>());
+    sys::SUAppcastItem item;
+    item.versionString = "2";
+    item.itemDescription = "<p>" + std::string(4 << 20, '&') + "</p>";
+    std::optional<sys::SPUUserUpdateChoice> choice;
+    responder().answerAlert(AlertAnswer{remindAnswer, std::nullopt});
+    driver->showUpdateFound(item, {}, [&](sys::SPUUserUpdateChoice c) { choice = c; });
+    EXPECT_TRUE(alerts().empty()) << "nothing waits for the notes on the main thread";
+    int ranMeanwhile = 0;
+    sys::DispatchQueue::main().async([&] { ++ranMeanwhile; });
+    ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return choice.has_value(); }, 60s));
+    EXPECT_EQ(ranMeanwhile, 1);
+    EXPECT_EQ(*choice, sys::SPUUserUpdateChoice::dismiss);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].informativeText.find("\n\n&&&&"), std::string::npos);
 }
 
 TEST_F(SPUUpdaterTest, CanCheckForUpdatesIsObservable) {

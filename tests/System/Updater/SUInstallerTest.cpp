@@ -3,18 +3,46 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "System/Foundation/Error.h"
 #include "System/Updater/SUErrors.h"
 #include "tests/System/Updater/UpdateFixtures.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
 
 using corvale::test::appInfo;
 using corvale::test::readFile;
 using corvale::test::writeApp;
 using sys::SUInstaller;
+
+namespace {
+
+// When started as an installer (see spawnInstaller), this executable swaps "host|candidate"
+// and exits before any test runs: 0 when it did.
+int installIfAsked() {
+    const char* job = std::getenv("CORVALE_INSTALLER_JOB");
+    if (!job) return 0;
+    const std::string text = job;
+    const auto bar = text.find('|');
+    try {
+        SUInstaller::swap(text.substr(0, bar), text.substr(bar + 1));
+    } catch (const sys::Error&) {
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+const int installerExit = installIfAsked();
+
+std::string key(const std::string& base64) { return "<key>SUPublicEDKey</key><string>" + base64 + "</string>"; }
+
+}  // namespace
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,6 +109,107 @@ TEST_F(SUInstallerTest, OnlyANewerVersionOfThisApplicationPasses) {
         } catch (const sys::Error& error) {
             EXPECT_EQ(error.code(), sys::SUValidationError) << c.label;
         }
+    }
+}
+
+TEST_F(SUInstallerTest, AnUpdateOfAKeyedApplicationMustKeepAKey) {
+    // Without a key in the update, no later update could be checked, so none installed.
+    host_ = writeApp(home() / "Keyed", appInfo("com.torvane.Lumeno", "10", "1.0", key("S2V5")));
+    struct Case {
+        const char* label;
+        std::string more;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the same key", key("S2V5"), true},
+        {"another key (the archive's signature was checked with the old one)", key("T3RoZXI="), true},
+        {"no key", "", false},
+        {"an empty key", key(""), false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(home() / "staging");
+        const fs::path candidate = writeApp(home() / "staging", appInfo("com.torvane.Lumeno", "11", "1.1", c.more));
+        if (c.passes) {
+            EXPECT_NO_THROW(SUInstaller::validate(*host(), candidate.string())) << c.label;
+        } else {
+            EXPECT_THROW(SUInstaller::validate(*host(), candidate.string()), sys::Error) << c.label;
+        }
+    }
+}
+
+TEST_F(SUInstallerTest, AHugeInfoPlistIsRefusedUnread) {
+    const fs::path candidate = writeApp(home() / "staging", appInfo("com.torvane.Lumeno", "11", "1.1"));
+    // 300 MB that take no room: reading them would.
+    fs::resize_file(candidate / "Contents/Info.plist", 300u << 20);
+    try {
+        SUInstaller::validate(*host(), candidate.string());
+        ADD_FAILURE() << "passed";
+    } catch (const sys::Error& error) {
+        EXPECT_EQ(error.code(), sys::SUValidationError);
+        EXPECT_NE(error.localizedDescription().find("too large"), std::string::npos) << error.localizedDescription();
+    }
+}
+
+TEST_F(SUInstallerTest, StaleStagingFoldersGoAndAnOldBundleAsideComesBack) {
+    const fs::path folder = host_.parent_path();
+    const fs::path stale = SUInstaller::makeStagingFolder(host_.string());
+    std::ofstream(stale / "half-unpacked") << "x";
+    // Not ours: another application's, a name mkdtemp would not give, a link.
+    for (const char* name : {".Other.app.update-abcdef", ".Lumeno.app.update-kept-long", "Lumeno.app.update-abcdef"})
+        fs::create_directories(folder / name);
+    fs::create_directories(home() / "elsewhere");
+    fs::create_directory_symlink(home() / "elsewhere", folder / ".Lumeno.app.update-link00");
+
+    SUInstaller::removeStaleStagingFolders(host_.string());
+    EXPECT_FALSE(fs::exists(stale));
+    for (const char* name : {".Other.app.update-abcdef", ".Lumeno.app.update-kept-long", "Lumeno.app.update-abcdef",
+                             ".Lumeno.app.update-link00"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(folder / name))) << name;
+    EXPECT_TRUE(fs::exists(home() / "elsewhere"));
+    EXPECT_EQ(readFile(host_ / "Contents/Resources/version.txt"), "old\n");
+
+    // A crash between the two renames of an exchange by hand: the old bundle aside, nothing
+    // in its place.
+    const fs::path cut = SUInstaller::makeStagingFolder(host_.string());
+    writeApp(cut, appInfo("com.torvane.Lumeno", "11", "1.1"));
+    fs::rename(host_, cut / "Lumeno.app.old");
+    SUInstaller::removeStaleStagingFolders(host_.string());
+    EXPECT_EQ(readFile(host_ / "Contents/Resources/version.txt"), "old\n");
+    EXPECT_FALSE(fs::exists(cut));
+}
+
+TEST_F(SUInstallerTest, WithoutAtomicExchangeAKilledInstallStillLeavesAWholeBundle) {
+    struct Case {
+        const char* label;
+        bool killed;
+    };
+    const Case cases[] = {
+        {"the application runs on", false},
+        {"the application killed between the two renames", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(host_);
+        host_ = writeApp(home() / "Applications", appInfo("com.torvane.Lumeno", "10", "1.0"));
+        const fs::path staging = SUInstaller::makeStagingFolder(host_.string());
+        const fs::path candidate = writeApp(staging, appInfo("com.torvane.Lumeno", "11", "1.1"));
+        std::ofstream(candidate / "Contents/Resources/version.txt") << "new\n";
+
+        corvale::test::ScopedEnvironment environment;
+        environment.set("LD_PRELOAD", CORVALE_RENAME_SHIM);
+        environment.set("CORVALE_TEST_KILL_BEFORE_RENAME_TO", c.killed ? std::optional(host_.string()) : std::nullopt);
+        const pid_t installer = corvale::test::spawnSelf("installer", "CORVALE_INSTALLER_JOB",
+                                                         host_.string() + "|" + candidate.string());
+        ASSERT_GT(installer, 0);
+        EXPECT_EQ(corvale::test::waitForExit(installer, std::chrono::seconds(20)), !c.killed);
+
+        // The new bundle, whole, at the application's path; the old one aside.
+        ASSERT_TRUE(corvale::test::eventually([&] { return fs::exists(host_ / "Contents/Resources/version.txt"); }));
+        EXPECT_EQ(readFile(host_ / "Contents/Resources/version.txt"), "new\n");
+        EXPECT_TRUE(fs::exists(host_ / "Contents/MacOS/Lumeno"));
+        SUInstaller::removeStaleStagingFolders(host_.string());
+        EXPECT_FALSE(fs::exists(staging));
+        EXPECT_EQ(readFile(host_ / "Contents/Resources/version.txt"), "new\n");
     }
 }
 

@@ -44,9 +44,11 @@ protected:
 };
 
 TEST_F(SUUnarchiverTest, UnpacksEachFormatWithModesLinksAndTimes) {
-    for (auto format : {ArchiveFormat::tarGz, ArchiveFormat::tarXz, ArchiveFormat::zip}) {
+    for (auto format : {ArchiveFormat::tarGz, ArchiveFormat::tarXz, ArchiveFormat::tarBz2, ArchiveFormat::zip}) {
         auto entries = corvale::test::appEntries("com.torvane.Lumeno", "2", "2.0");
         entries.push_back({Kind::file, "Lumeno.app/Contents/Resources/setuid", "x", 04755});
+        entries.push_back({Kind::file, "Lumeno.app/Contents/Resources/everyones", "x", 0666});
+        entries.push_back({Kind::folder, "Lumeno.app/Contents/Shared", "", 0777});
         if (format != ArchiveFormat::zip)
             entries.push_back({Kind::hardlink, "Lumeno.app/Contents/Resources/same.txt",
                                "Lumeno.app/Contents/Resources/version.txt"});
@@ -61,6 +63,8 @@ TEST_F(SUUnarchiverTest, UnpacksEachFormatWithModesLinksAndTimes) {
         EXPECT_EQ(fs::status(app / "MacOS/Lumeno").permissions(), fs::perms(0755));
         EXPECT_EQ(fs::status(app / "Resources/setuid").permissions(), fs::perms(0755)) << "never set-user-ID";
         EXPECT_EQ(fs::status(app / "Empty").permissions(), fs::perms(0750));
+        EXPECT_EQ(fs::status(app / "Resources/everyones").permissions(), fs::perms(0644)) << "no one else writes";
+        EXPECT_EQ(fs::status(app / "Shared").permissions(), fs::perms(0755)) << "no one else writes";
         const mode_t mask = ::umask(0);
         ::umask(mask);
         EXPECT_EQ(fs::status(app / "MacOS").permissions(), fs::perms(0755 & ~mask)) << "implied by a file's name";
@@ -113,6 +117,38 @@ TEST_F(SUUnarchiverTest, RefusesWhatWouldLeaveTheFolder) {
             EXPECT_TRUE(strays().empty()) << c.label;
         }
         EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "corvale-evil"));
+    }
+}
+
+TEST_F(SUUnarchiverTest, AZipIsReadThroughItsCentralDirectory) {
+    // Modes and links only in the central directory, as zip tools write them.
+    const std::string zip = corvale::test::makeCentralDirectoryZip({
+        {"Lumeno.app/Contents/MacOS/Lumeno", "#!/bin/sh\n", 0100755},
+        {"Lumeno.app/Contents/Resources/version.txt", "2\n", 0100644},
+        {"Lumeno.app/Contents/Resources/current.txt", "version.txt", 0120777},
+    });
+    const auto error = unpack(zip);
+    ASSERT_FALSE(error) << error->localizedDescription();
+    const auto app = folder() / "Lumeno.app/Contents";
+    EXPECT_EQ(fs::status(app / "MacOS/Lumeno").permissions(), fs::perms(0755));
+    ASSERT_TRUE(fs::is_symlink(app / "Resources/current.txt"));
+    EXPECT_EQ(fs::read_symlink(app / "Resources/current.txt"), "version.txt");
+
+    std::string damaged = zip;
+    damaged[damaged.rfind("PK\x01\x02") + 3] = '\x09';
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"bytes after its end", zip + std::string(100, 'x')},
+        {"a damaged central directory", damaged},
+        {"no central directory", zip.substr(0, zip.find("PK\x01\x02"))},
+    };
+    for (const auto& c : cases) {
+        const auto refused = unpack(c.bytes);
+        ASSERT_TRUE(refused) << c.label;
+        EXPECT_EQ(refused->code(), sys::SUUnarchivingError) << c.label;
     }
 }
 

@@ -3,7 +3,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -23,7 +32,7 @@ struct ArchiveEntry {
     unsigned mode = 0644;
 };
 
-enum class ArchiveFormat { tarGz, tarXz, zip };
+enum class ArchiveFormat { tarGz, tarXz, tarBz2, zip };
 
 // The bytes of an archive holding `entries` as written, names and links untouched.
 inline std::string makeArchive(ArchiveFormat format, const std::vector<ArchiveEntry>& entries) {
@@ -34,6 +43,7 @@ inline std::string makeArchive(ArchiveFormat format, const std::vector<ArchiveEn
     } else {
         archive_write_set_format_pax_restricted(writer.get());
         if (format == ArchiveFormat::tarGz) archive_write_add_filter_gzip(writer.get());
+        else if (format == ArchiveFormat::tarBz2) archive_write_add_filter_bzip2(writer.get());
         else archive_write_add_filter_xz(writer.get());
     }
     archive_write_set_bytes_in_last_block(writer.get(), 1);
@@ -73,6 +83,60 @@ inline std::string makeArchive(ArchiveFormat format, const std::vector<ArchiveEn
     return bytes;
 }
 
+// A zip as many zip tools write it: entries stored, local headers with no extra fields, each
+// entry's mode (a link's type bits too) only in the central directory, as Unix zip tools
+// keep it. `mode` holds the type: 0100644 a file, 0120777 a link (contents: its target).
+struct ZipEntry {
+    std::string name;
+    std::string contents;
+    unsigned mode = 0100644;
+};
+
+inline std::string makeCentralDirectoryZip(const std::vector<ZipEntry>& entries) {
+    auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char c : bytes) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto u16 = [](std::string& out, unsigned value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>((value >> 8) & 0xFF);
+    };
+    auto u32 = [&](std::string& out, std::uint32_t value) {
+        u16(out, value & 0xFFFF);
+        u16(out, value >> 16);
+    };
+    std::string body, directory;
+    for (const auto& entry : entries) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(body.size());
+        const std::uint32_t crc = crc32(entry.contents);
+        const auto size = static_cast<std::uint32_t>(entry.contents.size());
+        body += "PK\x03\x04";
+        u16(body, 10); u16(body, 0); u16(body, 0); u16(body, 0); u16(body, 0x21);
+        u32(body, crc); u32(body, size); u32(body, size);
+        u16(body, static_cast<unsigned>(entry.name.size())); u16(body, 0);
+        body += entry.name + entry.contents;
+        directory += "PK\x01\x02";
+        u16(directory, 0x031E);  // made by Unix
+        u16(directory, 10); u16(directory, 0); u16(directory, 0); u16(directory, 0); u16(directory, 0x21);
+        u32(directory, crc); u32(directory, size); u32(directory, size);
+        u16(directory, static_cast<unsigned>(entry.name.size())); u16(directory, 0); u16(directory, 0);
+        u16(directory, 0); u16(directory, 0);
+        u32(directory, static_cast<std::uint32_t>(entry.mode) << 16);
+        u32(directory, offset);
+        directory += entry.name;
+    }
+    std::string end = "PK\x05\x06";
+    u16(end, 0); u16(end, 0);
+    u16(end, static_cast<unsigned>(entries.size())); u16(end, static_cast<unsigned>(entries.size()));
+    u32(end, static_cast<std::uint32_t>(directory.size())); u32(end, static_cast<std::uint32_t>(body.size()));
+    u16(end, 0);
+    return body + directory + end;
+}
+
 // The Info.plist entries of an application bundle for the updater's tests.
 inline std::string appInfo(const std::string& identifier, const std::string& version, const std::string& shortVersion,
                            const std::string& more = "") {
@@ -84,12 +148,12 @@ inline std::string appInfo(const std::string& identifier, const std::string& ver
 // The entries of an application bundle "Lumeno.app" as an archive carries it: Info.plist,
 // the program, a resource naming the version, a link inside it.
 inline std::vector<ArchiveEntry> appEntries(const std::string& identifier, const std::string& version,
-                                            const std::string& shortVersion) {
+                                            const std::string& shortVersion, const std::string& more = "") {
     using Kind = ArchiveEntry::Kind;
     return {
         {Kind::folder, "Lumeno.app", "", 0755},
         {Kind::folder, "Lumeno.app/Contents", "", 0755},
-        {Kind::file, "Lumeno.app/Contents/Info.plist", infoPlist(appInfo(identifier, version, shortVersion)), 0644},
+        {Kind::file, "Lumeno.app/Contents/Info.plist", infoPlist(appInfo(identifier, version, shortVersion, more)), 0644},
         {Kind::file, "Lumeno.app/Contents/MacOS/Lumeno", "#!/bin/sh\nexit 0\n", 0755},
         {Kind::file, "Lumeno.app/Contents/Resources/version.txt", version + "\n", 0644},
         {Kind::symlink, "Lumeno.app/Contents/Resources/current.txt", "version.txt", 0777},
@@ -106,6 +170,29 @@ inline std::filesystem::path writeApp(const std::filesystem::path& folder, const
     std::filesystem::permissions(app / "Contents/MacOS/Lumeno", std::filesystem::perms(0755));
     std::ofstream(app / "Contents/Resources/version.txt") << "old\n";
     return app;
+}
+
+// Whether `work` ends within `bound`. For hostile input that once took minutes: the work runs
+// on a thread of its own; when it overruns, the test program ends at once with a failure (the
+// work may still hold the test's data), instead of hanging.
+inline bool finishesWithin(std::function<void()> work, std::chrono::seconds bound) {
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work)] {
+        work();
+        std::lock_guard guard(state->lock);
+        state->done = true;
+        state->changed.notify_all();
+    }).detach();
+    std::unique_lock guard(state->lock);
+    if (state->changed.wait_for(guard, bound, [&] { return state->done; })) return true;
+    std::fprintf(stderr, "FAILED: the work did not end within %lld s\n", static_cast<long long>(bound.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #include "System/Extension/Hosts/detail/CommandQuoting.h"
 
+#include "System/Extension/Hosts/QuickActionTexts.h"
 #include "System/Foundation/Error.h"
 
 namespace sys::detail {
@@ -39,10 +40,10 @@ std::string execQuoted(std::string_view text) {
 
 const std::string& withoutPlaceholders(const std::string& program) {
     if (program.find('%') != std::string::npos) {
-        throw Error::withDescription(NSCocoaErrorDomain, NSFileWriteInvalidFileNameError,
-                                     "The quick action's program \"" + program +
-                                         "\" has a \"%\" in its path, which the file manager would take for a "
-                                         "placeholder; move the application to a folder without one.");
+        throw QuickActionTexts::error(NSFileWriteInvalidFileNameError, "quickActionsPercentInPath",
+                                      "The quick action's program \"%@\" has a \"%\" in its path, which the file "
+                                      "manager would take for a placeholder; move the application to a folder without one.",
+                                      {program});
     }
     return program;
 }

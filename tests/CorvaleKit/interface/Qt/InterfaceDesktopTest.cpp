@@ -2,14 +2,22 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CorvaleKit/interface/DocumentPicker.h"
 #include "CorvaleKit/interface/KFocusViewModifier.h"
 #include "CorvaleKit/interface/KViewModel.h"
 #include "CorvaleKit/interface/KeyEventHandlingView.h"
@@ -28,6 +36,7 @@
 #include "System/UI/Qt/QtHostingWidget.h"
 #include "System/UI/Qt/QtSelectableText.h"
 #include "System/UI/Views.h"
+#include "tests/System/AppKit/Qt/ModalDialogs.h"
 #include "tests/System/UI/Qt/HostingFixture.h"
 #include "tests/support/KitTestApp.h"
 
@@ -184,6 +193,125 @@ TEST_F(InterfaceDesktopTest, TheClickTooltipsTextIsSelectableInItsPopover) {
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), details);
+}
+
+// The picker in a window, the desktop's own file dialog answered as a person would: the item
+// selected, then the dialog's accept button.
+struct PickerHost {
+    std::shared_ptr<std::vector<std::string>> picked;
+    std::shared_ptr<int> cancels;
+    State<bool> asking{false};
+    View body() const {
+        auto record = picked;
+        auto cancelled = cancels;
+        return VStack({View(corvale::DocumentPicker{asking.binding(),
+                                                    {*UTType::type("public.png")},
+                                                    [cancelled] { ++*cancelled; },
+                                                    [record](const std::vector<URL>& urls) {
+                                                        for (const auto& url : urls) record->push_back(url.path());
+                                                    }}),
+                       Button([this] { asking.set(true); }, Text("Choose…")).accessibilityIdentifier("ask")});
+    }
+};
+
+TEST_F(InterfaceDesktopTest, ThePickerChoosesAFileOrAFolderInTheRealDialog) {
+    desktop().useRealDialogs(true);
+    const auto file = writeFile("Pictures/beach.png", "png");
+    const auto folder = file.parent_path() / "Holidays";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* label;
+        std::filesystem::path select;
+        bool accept;
+    };
+    const Case cases[] = {
+        {"a file", file, true},
+        {"a folder", folder, true},
+        {"cancelled", file, false},
+    };
+    auto picked = std::make_shared<std::vector<std::string>>();
+    auto cancels = std::make_shared<int>(0);
+    auto shown = show(PickerHost{picked, cancels});
+    auto ask = *shown.view->graph().frame("ask");
+    const QPoint askAt(static_cast<int>(ask.origin.x + ask.size.width / 2), static_cast<int>(ask.origin.y + ask.size.height / 2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        picked->clear();
+        *cancels = 0;
+        bool acceptable = false;
+        bool done = false;
+        auto act = [&](QFileDialog* files) {
+            auto* box = files->findChild<QDialogButtonBox*>();
+            auto* list = files->findChild<QListView*>("listView");
+            ASSERT_TRUE(box && list);
+            files->setDirectory(QString::fromStdString(file.parent_path().string()));
+            // The person clicks the item once the folder's listing shows it.
+            const QString name = QString::fromStdString(c.select.filename().string());
+            QModelIndex item;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                auto* model = list->model();
+                for (int row = 0; model && row < model->rowCount(list->rootIndex()); ++row) {
+                    auto index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == name) item = index;
+                }
+                return item.isValid();
+            }, 5000));
+            list->scrollTo(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+            QPushButton* choose = nullptr;
+            for (auto* button : box->buttons()) {
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) choose = qobject_cast<QPushButton*>(button);
+            }
+            acceptable = choose && choose->isEnabled();
+            files->grab().save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/picker-" + c.label + ".png"));
+            // A disabled button cannot end the dialog: cancel it so that the test goes on.
+            if (c.accept && acceptable) choose->click();
+            else files->reject();
+            done = true;
+        };
+        // Once the dialog's own loop runs, as a person's clicks reach it.
+        corvale::test::whenModalShown([&](QWidget& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) QTimer::singleShot(0, files, [&act, files] { act(files); });
+        });
+        QTest::mouseClick(shown.widget, Qt::LeftButton, {}, askAt);
+        ASSERT_TRUE(waitFor([&] { return done && (!picked->empty() || *cancels > 0); }));
+        // The flag lowered again and drawn before the next round.
+        ASSERT_TRUE(waitFor([&] { return !shown.view->hasPendingPass(); }));
+        if (c.accept) {
+            EXPECT_TRUE(acceptable) << "the accept button takes the selected item";
+            EXPECT_EQ(*picked, std::vector<std::string>{c.select.string()});
+            EXPECT_EQ(*cancels, 0);
+        } else {
+            EXPECT_TRUE(picked->empty());
+            EXPECT_EQ(*cancels, 1);
+        }
+    }
+}
+
+// A target at the screen's left edge: the popover is shifted onto the screen, its text whole.
+TEST_F(InterfaceDesktopTest, TheClickTooltipStaysOnTheScreenAtItsEdge) {
+    const std::string details = "A longer explanation, wider than the small target it belongs to.";
+    View target = corvale::tooltipOnClick(View(Text("i")).accessibilityIdentifier("target"), std::nullopt, "tips",
+                                          [details](Binding<bool>) { return View(Text(details).frame(240, std::nullopt).padding(10)); });
+    auto shown = show(HStack({target, Spacer()}).padding(EdgeInsets{0, 2, 0, 0}), {300, 120});
+    shown.window->setFrameOrigin(NSPoint{0, 200});
+    ASSERT_TRUE(waitFor([&] { return shown.widget->mapToGlobal(QPoint(0, 0)).x() <= 2; }));
+    auto at = *shown.view->graph().frame("target");
+    QTest::mouseClick(shown.widget, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(at.origin.x + at.size.width / 2), static_cast<int>(at.origin.y + at.size.height / 2)));
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && (widget->windowFlags() & Qt::Popup) == Qt::Popup) popup = widget;
+        }
+        return popup != nullptr;
+    }));
+    const QRect screen = shown.widget->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popup->geometry())) << "popup at " << popup->geometry().x() << ", " << popup->geometry().y();
+    EXPECT_GE(popup->geometry().top(), shown.widget->mapToGlobal(QPoint(0, static_cast<int>(at.origin.y + at.size.height))).y())
+        << "still below its target";
+    popup->grab().save(QString::fromStdString(std::string(CORVALE_BUILD_DIR) + "/tooltip-at-the-edge.png"));
+    popup->close();
 }
 
 TEST_F(InterfaceDesktopTest, TheRoundContainerIsPaintedWithItsBorder) {

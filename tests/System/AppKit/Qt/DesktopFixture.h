@@ -21,11 +21,15 @@ namespace corvale::test {
 template <class Desktop>
 class Scripted : public Desktop {
 public:
-    std::shared_ptr<sys::Responder> responder() override { return scripted_; }
+    std::shared_ptr<sys::Responder> responder() override { return realDialogs_ ? Desktop::responder() : scripted_; }
     sys::ScriptedResponder& scripted() { return *scripted_; }
+    // The desktop's own dialogs instead, for a test that acts in them as the person would;
+    // each test starts scripted again.
+    void useRealDialogs(bool real) { realDialogs_ = real; }
 
 private:
     std::shared_ptr<sys::ScriptedResponder> scripted_ = std::make_shared<sys::ScriptedResponder>();
+    bool realDialogs_ = false;
 };
 using ScriptedDesktop = Scripted<sys::DesktopIntegration>;
 
@@ -60,6 +64,7 @@ protected:
         // Not owned here: the desktop lives for the process.
         sys::PlatformIntegration::install(std::shared_ptr<sys::PlatformIntegration>(std::shared_ptr<void>{}, &desktop()));
         desktop().scripted().clear();
+        desktop().useRealDialogs(false);
         sys::NSApplication::setShared(std::make_shared<sys::NSApplication>());
     }
     void TearDown() override {

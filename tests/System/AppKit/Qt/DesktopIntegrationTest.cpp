@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "System/AppKit/NSAlert.h"
 #include "System/AppKit/NSApplicationMain.h"
@@ -74,6 +77,24 @@ TEST_F(DesktopIntegrationTest, QtsLoopDrainsTheMainQueueAndEndsWithTerminate) {
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.front(), "block");
     EXPECT_EQ(order.back(), "timer");
+}
+
+TEST_F(DesktopIntegrationTest, AModalLoopRunsWhatWasQueuedBehindTheBlockThatOpenedIt) {
+    // The first block opens a modal loop; the second, queued before it ran, must run inside
+    // that loop and end it, not wait for it to end by itself.
+    bool ranInside = false;
+    QEventLoop modal;
+    QTimer::singleShot(5000, &modal, [&] { modal.exit(1); });
+    int ended = -1;
+    DispatchQueue::main().async([&] { ended = modal.exec(); });
+    DispatchQueue::main().async([&] {
+        ranInside = modal.isRunning();
+        modal.exit(0);
+    });
+    DispatchQueue::main().async([] { NSApplication::shared().terminate(); });
+    NSApplication::shared().run();
+    EXPECT_TRUE(ranInside);
+    EXPECT_EQ(ended, 0) << "the modal loop ended by its time bound";
 }
 
 TEST_F(DesktopIntegrationTest, WindowIsAMainWindowWidgetWithTheMenuBar) {
@@ -277,15 +298,17 @@ TEST_F(DesktopIntegrationTest, SecondStartHandsItsArgumentsToTheRunningInstance)
         for (const auto& text : texts) urls.push_back(*URL::string(text));
         NSApplication::shared().openURLs(urls);
     }));
-    corvale::test::ProcessRun second;
-    DispatchQueue::main().async([&] {
-        setenv("CORVALE_SECOND_START_BUNDLE", bundle.c_str(), 1);
-        second = corvale::test::runProcess({"/proc/self/exe"});
-        unsetenv("CORVALE_SECOND_START_BUNDLE");
+    // From a thread of its own: the instance answers the second start from its loop, which
+    // keeps running meanwhile. Bounded, since a start that found no answer would run on.
+    setenv("CORVALE_SECOND_START_BUNDLE", bundle.c_str(), 1);
+    auto started = std::async(std::launch::async, [self = std::filesystem::read_symlink("/proc/self/exe").string()] {
+        return corvale::test::runProcess({"/usr/bin/timeout", "60", self});
     });
     // Ends when the handed-over links reach the delegate, which terminates.
     DispatchQueue::main().asyncAfter(std::chrono::seconds(20), [] { NSApplication::shared().terminate(); });
     NSApplication::shared().run();
+    const auto second = started.get();
+    unsetenv("CORVALE_SECOND_START_BUNDLE");
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "second start ended with 0\n");
     EXPECT_EQ(delegate->opened, (std::vector<std::string>{"file:///tmp/picked%20image.png", "https://example.org/a?b=1"}));

@@ -136,6 +136,70 @@ TEST_F(FileManagerHostsTest, EachRegistrationStartsTheProgramWithTheSelectionInt
     }
 }
 
+// A German session: each file manager shows the action's German name, in the way its format
+// carries names per language; a format with one name takes the name of the session's language.
+TEST_F(FileManagerHostsTest, EachFileManagerNamesTheActionInTheUsersLanguage) {
+    const auto resources = fs::path(plugIns_) / "Stub.appex/Contents/Resources";
+    writeFile(fs::relative(resources / "de.lproj/InfoPlist.strings", home()),
+              "\"NSExtensionServiceFinderPreviewLabel\" = \"Bilder kopieren\";\n");
+    writeFile(fs::relative(resources / "en.lproj/InfoPlist.strings", home()),
+              "\"NSExtensionServiceFinderPreviewLabel\" = \"Copy Images\";\n");
+    environment_.set("LANGUAGE", "de");
+    ASSERT_EQ(action().title, "Bilder kopieren");
+    ASSERT_EQ(action().untranslatedTitle(), "Copy Images");
+
+    // GLib's key files (Nemo) and KDE's desktop files read Name[de] for a German user.
+    auto localeString = [](const fs::path& file, const char* group, const char* key, const char* language) {
+        GKeyFile* keys = g_key_file_new();
+        std::string value;
+        if (g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_NONE, nullptr))
+            if (gchar* text = g_key_file_get_locale_string(keys, group, key, language, nullptr)) {
+                value = text;
+                g_free(text);
+            }
+        g_key_file_free(keys);
+        return value;
+    };
+    struct Shown {
+        std::string host;
+        std::function<std::string(const char* language)> name;  // what the file manager shows
+    };
+    const Shown cases[] = {
+        {"nautilus", [](const char*) { return fs::exists(fs::path(sys::xdgDataHome()) / "nautilus/scripts/Bilder kopieren") ? "Bilder kopieren" : "(none)"; }},
+        {"caja", [](const char*) { return fs::exists(fs::path(sys::xdgConfigHome()) / "caja/scripts/Bilder kopieren") ? "Bilder kopieren" : "(none)"; }},
+        {"nemo", [&](const char* language) {
+             return localeString(fs::path(sys::xdgDataHome()) / "nemo/actions/com.example.Stub.nemo_action", "Nemo Action", "Name", language);
+         }},
+        {"dolphin", [&](const char* language) {
+             return localeString(fs::path(sys::xdgDataHome()) / "kio/servicemenus/com.example.Stub.desktop", "Desktop Action runQuickAction", "Name", language);
+         }},
+        {"thunar", [](const char* language) {
+             // Thunar takes the <name> whose xml:lang is the user's, else the plain one.
+             pugi::xml_document document;
+             document.load_file((fs::path(sys::xdgConfigHome()) / "Thunar/uca.xml").c_str());
+             std::string plain, translated;
+             for (auto name : document.child("actions").child("action").children("name")) {
+                 if (!name.attribute("xml:lang")) {
+                     plain = name.child_value();
+                 } else if (std::string(name.attribute("xml:lang").value()) == language) {
+                     translated = name.child_value();
+                 }
+             }
+             return translated.empty() ? plain : translated;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        auto host = sys::FileManagerHosts::withIdentifier(c.host);
+        sys::QuickActionRegistrations::install(action(), *host);
+        EXPECT_EQ(c.name("de"), "Bilder kopieren");
+        if (c.host != "nautilus" && c.host != "caja") {
+            EXPECT_EQ(c.name("fr"), "Copy Images") << "other languages";
+        }
+        sys::QuickActionRegistrations::remove(action(), *host);
+    }
+}
+
 // The user's own actions beside ours: installing and removing leaves each byte of theirs.
 TEST_F(FileManagerHostsTest, RemovalLeavesTheUsersOtherActionsUntouched) {
     const std::string thunarFile = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -175,6 +239,39 @@ TEST_F(FileManagerHostsTest, RemovalLeavesTheUsersOtherActionsUntouched) {
     for (const auto& host : sys::FileManagerHosts::all()) sys::QuickActionRegistrations::remove(action(), *host);
     for (std::size_t i = 0; i < users.size(); ++i) EXPECT_EQ(read(users[i]), before[i]) << users[i];
     EXPECT_EQ(read(users.back()), thunarFile);
+}
+
+// The folders an install made for its registration go with it when nothing else is in them;
+// a folder that was there before the install, or that holds something of the user's, stays.
+TEST_F(FileManagerHostsTest, RemovalTakesAwayTheFoldersTheInstallMadeAndOnlyThose) {
+    // The outermost folder an install makes in an empty home.
+    const std::pair<const char*, const char*> kMade[] = {{"nautilus", ".local/share/nautilus"},
+                                                         {"caja", ".config/caja"},
+                                                         {"nemo", ".local/share/nemo"},
+                                                         {"dolphin", ".local/share/kio"},
+                                                         {"thunar", ".config/Thunar"}};
+    for (const auto& [identifier, made] : kMade) {
+        SCOPED_TRACE(identifier);
+        const auto& host = *sys::FileManagerHosts::withIdentifier(identifier);
+        const auto folder = home() / made;
+
+        sys::QuickActionRegistrations::install(action(), host);
+        ASSERT_TRUE(fs::is_directory(folder));
+        sys::QuickActionRegistrations::install(action(), host);  // again: the folders stay known as ours
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_FALSE(fs::exists(folder));
+
+        sys::QuickActionRegistrations::install(action(), host);
+        writeFile(std::string(made) + "/mine", "mine");
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_EQ(read(folder / "mine"), "mine");
+
+        fs::remove(folder / "mine");
+        sys::QuickActionRegistrations::install(action(), host);
+        sys::QuickActionRegistrations::remove(action(), host);
+        EXPECT_TRUE(fs::is_directory(folder)) << "there before the install";
+        fs::remove_all(folder);
+    }
 }
 
 // A custom-actions file kept with the user's dotfiles and linked into place stays linked.

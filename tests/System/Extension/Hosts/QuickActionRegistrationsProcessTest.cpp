@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 sys::QuickAction numberedAction(int number) {
-    return {"com.example.Action" + std::to_string(number), "Copy " + std::to_string(number), "/bin/true", {"image/*"}};
+    return {"com.example.Action" + std::to_string(number), "Copy " + std::to_string(number), "/bin/true", {"image/*"}, {}, {}};
 }
 
 // When started as a worker, this executable turns action N on and off with every file

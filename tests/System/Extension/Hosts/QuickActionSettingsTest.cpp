@@ -56,6 +56,52 @@ TEST_F(QuickActionSettingsTest, AnEmptyPlugInsFolderHasNothingToShow) {
     EXPECT_EQ(settings.text(), "Quick Actions\n  No quick actions are installed.\n");
 }
 
+// The built bundle's tables: the page and the tool read German in a German session, and
+// name the file managers that would do when none is on the machine.
+TEST_F(QuickActionSettingsTest, TheBuiltBundleShowsThePageInTheUsersLanguage) {
+    const auto plugIns = (fs::path(CORVALE_BUILD_DIR) / "Lumeno.app/Contents/PlugIns").string();
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "Quick Actions\n  Copy Images\n    No file manager that offers quick actions was found. Quick actions "
+               "work in these file managers: Files (Nautilus), Nemo, Dolphin, Thunar, Caja.\n"},
+        {"de", "Schnellaktionen\n  Bilder kopieren\n    Es wurde kein Dateimanager gefunden, der Schnellaktionen "
+               "anbietet. Schnellaktionen gibt es in diesen Dateimanagern: Dateien (Nautilus), Nemo, Dolphin, Thunar, "
+               "Caja.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.set("LANGUAGE", c.language);
+        EXPECT_EQ(sys::QuickActionSettings(plugIns, sys::FileManagerHosts::all()).text(), c.text);
+    }
+}
+
+// Why a switch failed is said in the user's language too, the file it concerns named as it is.
+TEST_F(QuickActionSettingsTest, AFailedSwitchSaysWhyInTheUsersLanguage) {
+    const auto plugIns = (fs::path(CORVALE_BUILD_DIR) / "Lumeno.app/Contents/PlugIns").string();
+    const auto broken = writeFile(".config/Thunar/uca.xml", "<actions><action>");
+    struct Case {
+        const char* language;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"en", {"The quick action \"Copy Images\" could not be added to Thunar.", "Thunar's custom actions file \"" +
+                                                                                     broken.string() + "\" could not be read ("}},
+        {"de", {"Die Schnellaktion „Bilder kopieren“ konnte nicht zu Thunar hinzugefügt werden.",
+                "Thunars Datei der eigenen Aktionen „" + broken.string() + "“ konnte nicht gelesen werden ("}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.set("LANGUAGE", c.language);
+        const sys::QuickActionSettings settings(plugIns, sys::FileManagerHosts::all());
+        auto message = settings.setEnabled(settings.rows().at(0).action, *sys::FileManagerHosts::withIdentifier("thunar"), true);
+        ASSERT_TRUE(message);
+        for (const auto& part : c.says) EXPECT_NE(message->find(part), std::string::npos) << *message;
+    }
+}
+
 // The real quick action from the built bundle, started by Nautilus' script on a file whose
 // name holds a blank, a newline and non-ASCII letters: the image reaches the pasteboard.
 TEST_F(QuickActionSettingsTest, TheBuiltQuickActionRunsFromAFileManager) {

@@ -303,12 +303,15 @@ TEST_F(DesktopServicesTest, thePortalsColourSchemeIsPublishedAsTheGlobalStyle) {
 TEST_F(DesktopServicesTest, aChangeOfSchemeIsPublishedAgain) {
     startServices({"portal:2"});
     auto services = connect();
-    services->publishAppearance();
+    // What the desktop integration paints its widgets with hears each change too.
+    std::vector<bool> heard;
+    services->publishAppearance([&](bool dark) { heard.push_back(dark); });
     EXPECT_FALSE(sys::SystemAppearance::isDark());
     recorder->writeLine("scheme 1");
     EXPECT_TRUE(processEventsUntil([] { return sys::SystemAppearance::isDark(); }));
     recorder->writeLine("scheme 2");
     EXPECT_TRUE(processEventsUntil([] { return !sys::SystemAppearance::isDark(); }));
+    EXPECT_EQ(heard, (std::vector<bool>{false, true, false}));
 }
 
 // Neither a bus nor a service behind a name may hold the caller: every answer is neutral and

@@ -19,6 +19,7 @@
 #include "System/UI/QLPreviewView.h"
 #include "System/UI/Qt/QtHostingWidget.h"
 #include "System/UI/Qt/QtPreviewWidget.h"
+#include "System/UI/Qt/detail/QtPopupPlacement.h"
 #include "System/UI/Views.h"
 #include "tests/System/UI/Qt/GuideSample.h"
 #include "tests/System/UI/Qt/HostingFixture.h"
@@ -220,6 +221,36 @@ TEST_F(QtHostingTest, APopoverIsAPopupNextToItsAnchorAndClosingItResetsItsState)
     EXPECT_GE(popup->geometry().top(), shown.widget->mapToGlobal(QPoint(0, 0)).y());
     popup->close();
     ASSERT_TRUE(waitFor([&] { return showsText(shown, "closed"); }));
+}
+
+// Popups stay on their anchor's screen: flipped to the other side where that fits, shifted
+// along the screen's edge otherwise.
+TEST(PopupPlacement, APopupStaysOnItsScreen) {
+    const QRect screen(0, 0, 800, 600);
+    const QSize size(200, 100);
+    struct Case {
+        const char* label;
+        QRect anchor;
+        int edge;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {"below, centred, where it fits", {300, 100, 40, 20}, 0, {220, 120}},
+        {"at the left edge: shifted right", {5, 100, 40, 20}, 0, {0, 120}},
+        {"at the right edge: shifted left", {770, 100, 20, 20}, Edge::top, {600, 120}},
+        {"at the bottom: flipped above", {300, 560, 40, 20}, Edge::top, {220, 460}},
+        {"asked above at the top: flipped below", {300, 10, 40, 20}, Edge::bottom, {220, 30}},
+        {"beside, at the right edge: flipped to the left", {700, 300, 40, 20}, Edge::leading, {500, 260}},
+        {"beside, at the left edge: flipped to the right", {20, 300, 40, 20}, Edge::trailing, {60, 260}},
+        {"fits neither above nor below: shifted inside", {300, 50, 40, 500}, 0, {220, 500}},
+        {"on a second screen to the right", {1700, 100, 40, 20}, 0, {1600, 120}},
+    };
+    for (const auto& c : cases) {
+        const QRect on = c.anchor.left() >= 800 ? QRect(800, 0, 1000, 700) : screen;
+        EXPECT_EQ(detail::popupPosition(c.anchor, size, c.edge, on), c.corner) << c.label;
+    }
+    // Larger than the screen: its top-left corner shows.
+    EXPECT_EQ(detail::popupPosition({300, 100, 40, 20}, QSize(900, 700), 0, screen), QPoint(0, 0));
 }
 
 TEST_F(QtHostingTest, SpinnersKeepThePaintingGoing) {

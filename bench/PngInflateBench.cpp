@@ -1,0 +1,142 @@
+// The PNG check's inflater against the others Debian offers, on the PNGs people copy: a
+// photograph saved by an image editor and a picture of grain (which barely compresses, the
+// slowest to inflate per byte). A check must not hold the decoded picture: the streaming
+// inflaters go through a 64 KiB window; libdeflate only inflates into a buffer the size of
+// the whole picture, shown as held_MB. zlib-ng is not in Debian 12. The first row is the
+// check itself (every chunk's checksum, the rows counted), through the public API.
+#include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+#include <vips/vips8>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "System/Foundation/Data.h"
+#include "System/Graphics/ImageSource.h"
+
+namespace {
+
+constexpr std::size_t kWindow = std::size_t{64} << 10;
+
+struct Sample {
+    sys::Data file;
+    std::vector<std::uint8_t> zlib;  // the IDAT chunks' data, joined
+    std::size_t inflated = 0;        // what the header implies
+};
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+Sample makeSample(bool grain) {
+    if (VIPS_INIT("bench")) vips_error_exit(nullptr);
+    constexpr int kWidth = 4000, kHeight = 3000;
+    vips::VImage rgb;
+    if (grain) {
+        auto band = [] { return vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 30.0)->set("mean", 128.0)); };
+        rgb = band().bandjoin(band()).bandjoin(band());
+    } else {
+        auto xyz = vips::VImage::xyz(kWidth, kHeight);
+        auto x = xyz.extract_band(0), y = xyz.extract_band(1);
+        auto noise = vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 6.0));
+        rgb = (x * (255.0 / kWidth) + noise).bandjoin(y * (255.0 / kHeight) + noise).bandjoin((x + y) * (255.0 / 7000) + noise);
+    }
+    rgb = rgb.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    // An image editor's usual setting: zlib level 6, adaptive filters.
+    rgb.write_to_buffer(".png", &buffer, &length, vips::VImage::option()->set("compression", 6));
+    Sample sample;
+    sample.file = sys::Data(buffer, length);
+    g_free(buffer);
+    const auto* bytes = sample.file.bytes();
+    for (std::size_t at = 8; at + 12 <= length;) {
+        const std::uint32_t n = be32(bytes + at);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) sample.zlib.insert(sample.zlib.end(), bytes + at + 8, bytes + at + 8 + n);
+        at += 12 + n;
+    }
+    sample.inflated = std::size_t{kHeight} * (1 + kWidth * 3);
+    return sample;
+}
+
+const Sample& sample(bool grain) {
+    static const Sample photo = makeSample(false), noise = makeSample(true);
+    return grain ? noise : photo;
+}
+
+void report(benchmark::State& state, const Sample& s, std::size_t held) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.inflated));
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+}
+
+void BM_Check(benchmark::State& state) {
+    const Sample& s = sample(state.range(0));
+    for (auto _ : state) sys::ImageSource::open(s.file)->validateStructure();
+    report(state, s, kWindow);
+}
+
+void BM_IsalStreaming(benchmark::State& state) {
+    const Sample& s = sample(state.range(0));
+    auto window = std::make_unique<std::uint8_t[]>(kWindow);
+    for (auto _ : state) {
+        inflate_state inflater;
+        isal_inflate_init(&inflater);
+        inflater.crc_flag = ISAL_ZLIB;
+        inflater.next_in = const_cast<std::uint8_t*>(s.zlib.data());
+        inflater.avail_in = static_cast<std::uint32_t>(s.zlib.size());
+        do {
+            inflater.next_out = window.get();
+            inflater.avail_out = kWindow;
+            if (isal_inflate(&inflater) != ISAL_DECOMP_OK) state.SkipWithError("ISA-L failed");
+        } while (inflater.block_state != ISAL_BLOCK_FINISH && state.error_occurred() == false);
+    }
+    report(state, s, kWindow);
+}
+
+void BM_ZlibStreaming(benchmark::State& state) {
+    const Sample& s = sample(state.range(0));
+    auto window = std::make_unique<std::uint8_t[]>(kWindow);
+    for (auto _ : state) {
+        z_stream stream{};
+        inflateInit(&stream);
+        stream.next_in = const_cast<std::uint8_t*>(s.zlib.data());
+        stream.avail_in = static_cast<uInt>(s.zlib.size());
+        int result;
+        do {
+            stream.next_out = window.get();
+            stream.avail_out = kWindow;
+            result = inflate(&stream, Z_NO_FLUSH);
+        } while (result == Z_OK);
+        if (result != Z_STREAM_END) state.SkipWithError("zlib failed");
+        inflateEnd(&stream);
+    }
+    report(state, s, kWindow);
+}
+
+void BM_LibdeflateWhole(benchmark::State& state) {
+    const Sample& s = sample(state.range(0));
+    std::vector<std::uint8_t> picture(s.inflated);
+    auto* inflater = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        std::size_t got = 0;
+        if (libdeflate_zlib_decompress(inflater, s.zlib.data(), s.zlib.size(), picture.data(), picture.size(), &got) !=
+                LIBDEFLATE_SUCCESS ||
+            got != s.inflated)
+            state.SkipWithError("libdeflate failed");
+    }
+    libdeflate_free_decompressor(inflater);
+    report(state, s, picture.size());
+}
+
+// Argument 0: the photograph; 1: grain.
+BENCHMARK(BM_Check)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsalStreaming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibStreaming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
