@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Rivelle/ActionRequestHandler.h"
+#include "System/AppKit/NSPasteboard.h"
 #include "System/Extension/NSExtensionMain.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     // number of images selected; two heaps hand it on to the next picture (one alone makes
     // the encoder's threads wait for each other).
     mallopt(M_ARENA_MAX, 2);
+    // The images go to the general pasteboard: it gets ready (on a desktop, its clipboard
+    // owner starts) while the files are still being checked.
+    sys::setExtensionRequestPreparation([] { sys::NSPasteboard::general().prepareForWriting(); });
     sys::registerExtensionPrincipalClass(
         "ActionRequestHandler", [] { return std::make_unique<rivelle::ActionRequestHandler>(); });
     return sys::NSExtensionMain(argc, argv);

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "System/AppKit/NSPasteboard.h"
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Dispatch/RunLoop.h"
 #include "System/Foundation/Bundle.h"
@@ -18,11 +17,18 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, NSExtensionPrincipalFactory> factories;
+    std::function<void()> preparation;
 };
 
 Registry& registry() {
     static Registry r;
     return r;
+}
+
+std::function<void()> requestPreparation() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.preparation;
 }
 
 // The class the bundle names under NSExtension / NSExtensionPrincipalClass; without a bundle
@@ -82,6 +88,12 @@ bool registerExtensionPrincipalClass(const std::string& name, NSExtensionPrincip
     return true;
 }
 
+void setExtensionRequestPreparation(std::function<void()> prepare) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.preparation = std::move(prepare);
+}
+
 int NSExtensionMain(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] ? argv[0] : "extension";
     std::vector<URL> files;
@@ -123,8 +135,9 @@ int NSExtensionMain(int argc, char** argv) {
             DispatchQueue::main().async([&ended] { ended = true; });
         });
 
-    // An action's results go to the general pasteboard: it gets ready while the files load.
-    if (!files.empty()) NSPasteboard::general().prepareForWriting();
+    if (!files.empty()) {
+        if (auto prepare = requestPreparation()) prepare();
+    }
     auto principal = factory();
     principal->beginRequest(context);
     RunLoop::main().runUntil([&ended] { return ended; }, std::chrono::hours(24 * 365));

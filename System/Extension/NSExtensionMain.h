@@ -14,6 +14,10 @@ using NSExtensionPrincipalFactory = std::function<std::unique_ptr<NSExtensionReq
 // NSExtension / NSExtensionPrincipalClass.
 bool registerExtensionPrincipalClass(const std::string& name, NSExtensionPrincipalFactory factory);
 
+// Runs once before a request that carries files begins, so that where the extension will
+// put its results (the general pasteboard, for an action) gets ready while the files load.
+void setExtensionRequestPreparation(std::function<void()> prepare);
+
 // The extension's entry point. "--help" (or "-h") prints the usage and returns 0; "--" ends
 // the options; any other argument that starts with "-" before it is a usage fault. Every
 // other argument is a file: a path (relative to the current folder) or a file URL. The host
