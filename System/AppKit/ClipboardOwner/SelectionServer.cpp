@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "System/AppKit/DesktopClipboard.h"
+
 namespace sys {
 
 namespace {
@@ -19,7 +21,10 @@ constexpr std::size_t kRequestHeader = 64;
 }  // namespace
 
 SelectionServer::SelectionServer(XConnection& x) : x_(x) {
-    x_.intern({"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR"});
+    // One round trip at start for every name the first take needs when it serves an image:
+    // asked later, each would be one more wait between the writer's ask and our answer.
+    x_.intern({"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR", XConnection::timeProperty,
+               DesktopClipboard::ownerMime, "image/png"});
     clipboard_ = x_.atom("CLIPBOARD");
     targets_ = x_.atom("TARGETS");
     multiple_ = x_.atom("MULTIPLE");

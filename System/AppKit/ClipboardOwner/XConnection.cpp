@@ -101,7 +101,7 @@ xcb_generic_event_t* XConnection::waitFor(const std::function<bool(const xcb_gen
 
 xcb_timestamp_t XConnection::serverTime() {
     // Appending nothing to a property still changes it, and the event carries the time.
-    const xcb_atom_t property = atom("CORVALE_TIME");
+    const xcb_atom_t property = atom(timeProperty);
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, property, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_generic_event_t* event = waitFor(
         [&](const xcb_generic_event_t& e) {

@@ -21,6 +21,8 @@ public:
     // Connects to `display`; null with one line on standard error when the server cannot be
     // reached.
     static std::unique_ptr<XConnection> open(const std::string& display);
+    // The property whose change tells the server's time (see serverTime()).
+    static constexpr const char* timeProperty = "CORVALE_TIME";
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
