@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "System/AppKit/detail/NSImageCopyAhead.h"
 #include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Foundation/Error.h"
 #include "System/Foundation/URL.h"
@@ -31,6 +32,7 @@ std::uint64_t nextSerial() {
     return ++serial;
 }
 
+using detail::NSImageCopyAhead;
 using detail::NSImageEncodeAhead;
 
 }  // namespace
@@ -41,6 +43,7 @@ NSImage::NSImage(NSSize size) : size_(size), serial_(nextSerial()) {}
 
 NSImage::~NSImage() {
     if (enlisted_) NSImageEncodeAhead::shared().forget(serial_);
+    if (copyEnlisted_) NSImageCopyAhead::shared().forget(serial_);
 }
 
 std::shared_ptr<NSImage> NSImage::withSize(NSSize size) { return std::make_shared<NSImage>(size); }
@@ -83,6 +86,10 @@ std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
     if (image && image->source_->format() != ImageFormat::png) {
         image->enlisted_ = true;
         NSImageEncodeAhead::shared().enlist(image->serial_, image->source_);
+    }
+    if (image && image->source_->inFile()) {
+        image->copyEnlisted_ = true;
+        NSImageCopyAhead::shared().enlist(image->serial_, image->source_);
     }
     return image;
 }
@@ -131,10 +138,10 @@ void NSImage::keepPicture(const CGImage& picture) {
 }
 
 void NSImage::forgetMadeAhead() {
-    // A PNG made ahead would be of the picture this one replaces.
-    if (!enlisted_) return;
-    enlisted_ = false;
-    NSImageEncodeAhead::shared().forget(serial_);
+    // A PNG or a copy made ahead would be of the picture this one replaces.
+    if (enlisted_) NSImageEncodeAhead::shared().forget(serial_);
+    if (copyEnlisted_) NSImageCopyAhead::shared().forget(serial_);
+    enlisted_ = copyEnlisted_ = false;
 }
 
 NSSize NSImage::size() const {
@@ -295,7 +302,14 @@ std::vector<std::string> NSImage::writableTypes() const {
 std::shared_ptr<const PasteboardData> NSImage::original() const {
     auto source = currentSource();
     if (!source->inFile()) return PasteboardData::inMemory(source->sharedData());
-    return PasteboardData::inFile([source] { return source->openFile(); }, source->byteCount());
+    PasteboardData::Ahead ahead;
+    if (copyEnlisted_) {
+        ahead.place = [serial = serial_](int folderFd, const std::string& name) {
+            return NSImageCopyAhead::shared().place(serial, folderFd, name);
+        };
+        ahead.stored = [serial = serial_](int folderFd) { NSImageCopyAhead::shared().stored(serial, folderFd); };
+    }
+    return PasteboardData::inFile([source] { return source->openFile(); }, source->byteCount(), std::move(ahead));
 }
 
 std::shared_ptr<const PasteboardData> NSImage::pasteboardData(const std::string& type) const {

@@ -109,7 +109,8 @@ public:
     // pngData() made it already) are encoded as the store writes them, and so are held by no
     // one while the image waits for its turn. Once one image has been written, the PNG of the
     // next image made from a file of another format is encoded ahead, one at a time, while the
-    // writer copies and pauses.
+    // writer copies and pauses; and the file of the next image made from a file is copied into
+    // the store's folder ahead, one at a time, so that its write only names the copy.
     std::vector<std::string> writableTypes() const override;
     std::optional<Data> pasteboardPropertyList(const std::string& type) const override;
     std::shared_ptr<const PasteboardData> pasteboardData(const std::string& type) const override;
@@ -138,6 +139,8 @@ private:
     const std::uint64_t serial_;
     // Whether its pasteboard PNG may be made ahead of its write.
     bool enlisted_ = false;
+    // Whether its file may be copied into the pasteboard's store ahead of its write.
+    bool copyEnlisted_ = false;
     mutable std::mutex pngMutex_;
     mutable bool pngTried_ = false;
     mutable std::shared_ptr<const Data> png_;

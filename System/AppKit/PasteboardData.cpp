@@ -19,10 +19,11 @@ std::shared_ptr<const PasteboardData> PasteboardData::inMemory(Data bytes) {
     return inMemory(std::make_shared<const Data>(std::move(bytes)));
 }
 
-std::shared_ptr<const PasteboardData> PasteboardData::inFile(Opener open, std::uint64_t count) {
+std::shared_ptr<const PasteboardData> PasteboardData::inFile(Opener open, std::uint64_t count, Ahead ahead) {
     auto data = std::make_shared<PasteboardData>();
     data->open_ = std::move(open);
     data->count_ = count;
+    data->ahead_ = std::move(ahead);
     return data;
 }
 
@@ -38,6 +39,15 @@ std::optional<std::uint64_t> PasteboardData::count() const {
 }
 
 FileDescriptor PasteboardData::openFile() const { return open_ ? open_() : FileDescriptor(); }
+
+std::optional<std::uint64_t> PasteboardData::placeAhead(int folderFd, const std::string& name) const {
+    if (!ahead_.place) return std::nullopt;
+    return ahead_.place(folderFd, name);
+}
+
+void PasteboardData::stored(int folderFd) const {
+    if (ahead_.stored) ahead_.stored(folderFd);
+}
 
 void PasteboardData::writeTo(int fd, const std::string& path) const {
     if (memory_) {

@@ -27,8 +27,18 @@ public:
 
     static std::shared_ptr<const PasteboardData> inMemory(std::shared_ptr<const Data> bytes);
     static std::shared_ptr<const PasteboardData> inMemory(Data bytes);
+    // A file's bytes may be copied into a store's folder ahead of their write, while the
+    // writer waits for something else; the write then only gives the copy its name.
+    struct Ahead {
+        // Gives the copy made ahead into the folder `folderFd` the name `name` there: its size,
+        // or nullopt when there is none in that folder (the store copies the file then).
+        std::function<std::optional<std::uint64_t>(int folderFd, const std::string& name)> place;
+        // The bytes now stand in the store of folder `folderFd`, whose lock is held.
+        std::function<void(int folderFd)> stored;
+    };
+
     // The first `count` bytes of a file.
-    static std::shared_ptr<const PasteboardData> inFile(Opener open, std::uint64_t count);
+    static std::shared_ptr<const PasteboardData> inFile(Opener open, std::uint64_t count, Ahead ahead = {});
     // Bytes `produce` makes each time they are wanted, handing them to its writer piece by
     // piece; what it throws comes out of writeTo() and data().
     static std::shared_ptr<const PasteboardData> produced(Producer produce);
@@ -42,6 +52,10 @@ public:
     std::shared_ptr<const Data> data() const;
     // For bytes in a file, a new descriptor on it; an invalid one otherwise.
     FileDescriptor openFile() const;
+    // The copy made ahead into `folderFd`, named `name` there: its size, or nullopt when none.
+    std::optional<std::uint64_t> placeAhead(int folderFd, const std::string& name) const;
+    // Tells bytes that may be copied ahead that they are in the store of `folderFd`.
+    void stored(int folderFd) const;
 
     // Public for make_shared; use the factories above.
     PasteboardData() = default;
@@ -51,6 +65,7 @@ private:
     Opener open_;
     std::uint64_t count_ = 0;
     Producer produce_;
+    Ahead ahead_;
 };
 
 }  // namespace sys

@@ -215,6 +215,7 @@ public:
     // readers report the pasteboard damaged and the next clear replaces it.
     void commit(Manifest& manifest) {
         std::vector<std::string> created;
+        std::vector<std::shared_ptr<const PasteboardData>> written;
         try {
             for (auto& item : manifest.items)
                 for (auto& entry : item)
@@ -222,8 +223,12 @@ public:
                         entry.file = std::string(kItemPrefix) + std::to_string(manifest.changeCount) +
                                      "-" + SecureRandom::hex(8);
                         created.push_back(entry.file);
-                        entry.size = writeNewFile(entry.file, *entry.pending);
-                        entry.pending.reset();
+                        // A copy made ahead, while the writer paused, only takes its name.
+                        if (auto placed = entry.pending->placeAhead(dir_.get(), entry.file))
+                            entry.size = *placed;
+                        else
+                            entry.size = writeNewFile(entry.file, *entry.pending);
+                        written.push_back(std::move(entry.pending));
                     }
             nlohmann::json json;
             json["format"] = 1;
@@ -250,6 +255,7 @@ public:
             throw;
         }
         removeUnreferenced(manifest);
+        for (const auto& data : written) data->stored(dir_.get());
     }
 
 private:
@@ -290,6 +296,8 @@ private:
         }
         ::closedir(dir);
         for (const auto& name : stale) ::unlinkat(dir_.get(), name.c_str(), 0);
+        // Copies made ahead that no living writer holds any more.
+        removeStaleTemporaries(dir_.get(), PasteboardStore::aheadFileName);
     }
 
     std::string path_;

@@ -36,6 +36,10 @@ public:
     // descriptor, errno set, when that fails.
     static FileDescriptor openLockFile(int folderFd, const std::string& name);
 
+    // What the temporary files of copies made ahead into a pasteboard's folder are named
+    // after (createTemporaryFile): each write removes those of writers that have gone.
+    static constexpr const char* aheadFileName = "item";
+
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const;
     // Makes the pasteboard's folder (and the root) when missing, private to the user, so it

@@ -225,8 +225,8 @@ bool lockInFlight(int fd) {
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-// Removes the temporaries of replacements of `name` left by writers that were killed
-// between writing and renaming: the ones no writer holds locked.
+}  // namespace
+
 void removeStaleTemporaries(int folderFd, const std::string& name) {
     FileDescriptor listing = FileDescriptor::openAt(folderFd, ".", O_RDONLY | O_DIRECTORY);
     if (!listing) return;  // a folder that may be written but not listed
@@ -253,23 +253,27 @@ void removeStaleTemporaries(int folderFd, const std::string& name) {
     ::closedir(dir);
 }
 
-}  // namespace
+TemporaryFile createTemporaryFile(int folderFd, const std::string& name, const std::string& path) {
+    TemporaryFile temp;
+    for (int attempt = 1; !temp.fd; ++attempt) {
+        temp.name = temporaryFilePrefix(name) + SecureRandom::hex(6);
+        temp.fd = FileDescriptor::openAt(folderFd, temp.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (!temp.fd && (errno != EEXIST || attempt == 100))
+            throw fileError(errno, path, FileOperation::write);
+        if (temp.fd && !lockInFlight(temp.fd.get())) {
+            temp.fd.reset();
+            if (attempt == 100) throw fileError(EBUSY, path, FileOperation::write);
+        }
+    }
+    return temp;
+}
 
 void replaceFileAtomically(int folderFd, const std::string& name, const ContentWriter& write,
                            unsigned mode, Durability durability, const std::string& path) {
     removeStaleTemporaries(folderFd, name);
-    std::string temp;
-    FileDescriptor fd;
-    for (int attempt = 1; !fd; ++attempt) {
-        temp = temporaryFilePrefix(name) + SecureRandom::hex(6);
-        fd = FileDescriptor::openAt(folderFd, temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (!fd && (errno != EEXIST || attempt == 100))
-            throw fileError(errno, path, FileOperation::write);
-        if (fd && !lockInFlight(fd.get())) {
-            fd.reset();
-            if (attempt == 100) throw fileError(EBUSY, path, FileOperation::write);
-        }
-    }
+    TemporaryFile created = createTemporaryFile(folderFd, name, path);
+    const std::string temp = std::move(created.name);
+    FileDescriptor fd = std::move(created.fd);
     // Holds the lock once the writing descriptor is closed, until the rename is done.
     FileDescriptor lockHolder(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     auto failure = [&](int err) {

@@ -9,6 +9,7 @@
 
 #include "System/Foundation/Data.h"
 #include "System/Foundation/Error.h"
+#include "System/Foundation/FileDescriptor.h"
 
 namespace sys {
 
@@ -70,6 +71,18 @@ void replaceFileAtomically(int folderFd, const std::string& name, const ContentW
 // How the names of the temporary files of a replacement of `name` begin: a writer that
 // crashed midway leaves such a file behind, until the next replacement of `name`.
 std::string temporaryFilePrefix(const std::string& name);
+// A new temporary file of `name` in `folderFd` (mode 0600, named with the prefix above),
+// locked as in flight for as long as its descriptor stays open: what the replacements do
+// before they rename, for a file that is given its final name some other way. Throws
+// fileError (write, `path`).
+struct TemporaryFile {
+    FileDescriptor fd;
+    std::string name;
+};
+TemporaryFile createTemporaryFile(int folderFd, const std::string& name, const std::string& path);
+// Removes the temporaries of `name` in `folderFd` that no writer holds locked any more: those
+// of writers killed midway, in any process.
+void removeStaleTemporaries(int folderFd, const std::string& name);
 
 // The user's own home folder, outside any container: $HOME when it is an absolute path,
 // else the password database's entry, else "/". Without a trailing "/".

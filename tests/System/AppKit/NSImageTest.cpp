@@ -1,6 +1,8 @@
 #include "System/AppKit/NSImage.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <vector>
 #include <optional>
@@ -8,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "System/AppKit/NSPasteboard.h"
+#include "System/AppKit/PasteboardStore.h"
+#include "System/AppKit/detail/NSImageCopyAhead.h"
 #include "System/AppKit/detail/NSImageEncodeAhead.h"
 #include "System/Foundation/URL.h"
 #include "System/Graphics/ImageLimits.h"
 #include "System/Graphics/ImageSource.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/PngBytes.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -262,6 +268,107 @@ TEST_F(NSImageWritingTest, AnImageGoneOrGivenAnotherPictureBeforeItsWriteHasNoth
     replaced->addRepresentation(std::make_shared<sys::NSBitmapImageRep>(cmyk));
     write(replaced);
     EXPECT_EQ(pasteboard.dataForType("public.png"), cmyk->encode(sys::ImageFormat::png));
+}
+
+// The entries of a pasteboard's folder besides its lock, its manifest and the items it names:
+// what a copy made ahead would leave behind.
+std::vector<std::string> strays(const std::string& pasteboard) {
+    std::vector<std::string> found;
+    const auto folder = sys::PasteboardStore::defaultRoot() / sys::PasteboardStore::folderName(pasteboard);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "lock" && name != "manifest.json" && name.rfind("item-", 0) != 0) found.push_back(name);
+    }
+    return found;
+}
+
+// PNGs written one after another: the next one's file is copied into the store while the
+// writer pauses, one at a time, and each write still leaves its own bytes, whatever order the
+// images are written in, and nothing beside them.
+TEST_F(NSImageWritingTest, TheNextPngIsCopiedAheadAndEachWriteKeepsItsOwnBytes) {
+    const std::vector<std::string> files = {"rgba.png", "grey16.png", "interlaced.png"};
+    const struct {
+        const char* what;
+        std::vector<int> order;  // indexes into `files`, in the order written
+        std::uint64_t madeAhead;
+    } cases[] = {
+        {"written in the order made", {0, 1, 2}, 2},
+        {"the last written second", {0, 2, 1}, 1},
+        {"one written twice", {0, 1, 1, 2}, 2},
+    };
+    auto& pasteboard = sys::NSPasteboard::general();
+    auto& ahead = sys::detail::NSImageCopyAhead::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<NSImage>> images;
+        for (const auto& file : files) images.push_back(NSImage::contentsOf(fixtureURL(file)));
+        const auto aheadBefore = ahead.madeAhead();
+        for (int index : c.order) {
+            pasteboard.clearContents();
+            ASSERT_TRUE(pasteboard.writeObjects({images[index]}));
+            EXPECT_EQ(pasteboard.dataForType("public.png"), fixtureData(files[index])) << files[index];
+            EXPECT_EQ(pasteboard.pasteboardItems().size(), 1u);
+        }
+        images.clear();
+        EXPECT_EQ(ahead.madeAhead() - aheadBefore, c.madeAhead);
+        EXPECT_TRUE(corvale::test::eventually([] { return strays("general").empty(); }));
+    }
+}
+
+// The exit child: writes one PNG, so the next is copied ahead, and ends normally while the
+// copy waits for a write that never comes.
+int runExitChildIfAsked() {
+    if (!std::getenv("CORVALE_COPY_AHEAD_EXIT_CHILD")) return 0;
+    auto first = NSImage::contentsOf(fixtureURL("rgba.png"));
+    // Never destroyed: its image stays until the process is gone.
+    new std::shared_ptr<NSImage>(NSImage::contentsOf(fixtureURL("grey16.png")));
+    auto& pasteboard = sys::NSPasteboard::general();
+    pasteboard.clearContents();
+    if (!pasteboard.writeObjects({first})) std::_Exit(3);
+    if (!corvale::test::eventually([] { return !strays("general").empty(); })) std::_Exit(4);
+    std::exit(0);
+}
+const int exitChild = runExitChildIfAsked();
+
+TEST_F(NSImageWritingTest, AProcessThatEndsLeavesNoCopyMadeAhead) {
+    const pid_t child = corvale::test::spawnSelf("copy-ahead-exit", "CORVALE_COPY_AHEAD_EXIT_CHILD", "1");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(corvale::test::waitForExit(child, std::chrono::seconds(20)));
+    EXPECT_EQ(sys::NSPasteboard::general().dataForType("public.png"), fixtureData("rgba.png"));
+    EXPECT_EQ(strays("general"), std::vector<std::string>{});
+}
+
+// A copy made ahead whose image goes is removed at once; one made in the general
+// pasteboard's folder and written to another pasteboard is named there, and leaves nothing.
+TEST_F(NSImageWritingTest, ACopyMadeAheadAndNotUsedLeavesNothingInTheStore) {
+    auto& general = sys::NSPasteboard::general();
+    auto other = sys::NSPasteboard::withName("copy-ahead-other");
+    auto write = [](sys::NSPasteboard& pasteboard, const std::shared_ptr<NSImage>& image) {
+        pasteboard.clearContents();
+        ASSERT_TRUE(pasteboard.writeObjects({image}));
+    };
+    {
+        auto first = NSImage::contentsOf(fixtureURL("rgba.png"));
+        auto gone = NSImage::contentsOf(fixtureURL("grey16.png"));
+        write(general, first);  // `gone` is copied ahead
+        ASSERT_TRUE(corvale::test::eventually([] { return !strays("general").empty(); }));
+        gone.reset();
+        EXPECT_TRUE(corvale::test::eventually([] { return strays("general").empty(); }));
+    }
+    auto first = NSImage::contentsOf(fixtureURL("rgba.png"));
+    auto elsewhere = NSImage::contentsOf(fixtureURL("interlaced.png"));
+    auto photo = NSImage::contentsOf(fixtureURL("photo.jpg"));
+    write(general, first);  // `elsewhere` is copied ahead into the general pasteboard's folder
+    write(*other, elsewhere);
+    EXPECT_EQ(other->dataForType("public.png"), fixtureData("interlaced.png"));
+    EXPECT_EQ(general.dataForType("public.png"), fixtureData("rgba.png"));
+    EXPECT_TRUE(corvale::test::eventually([] { return strays("general").empty(); }));
+    // A photo's own bytes go the same way, beside its PNG.
+    write(*other, photo);
+    EXPECT_EQ(other->dataForType("public.jpeg"), fixtureData("photo.jpg"));
+    photo.reset();
+    EXPECT_TRUE(corvale::test::eventually([] { return strays("copy-ahead-other").empty(); }));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/PngBytes.h"
 #include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WatchedProcess.h"
 
 using namespace sys;
 using corvale::test::Xclip;
@@ -273,6 +274,72 @@ TEST_F(DesktopClipboardTest, EightRunsAtOnceLeaveOneOwnerAndOneWholeImage) {
     bool whole = false;
     for (const auto& image : images) whole = whole || corvale::test::fileBytes(image) == stored->string();
     EXPECT_TRUE(whole);
+}
+
+// The store's folder entries that are no item a manifest names: temporaries of copies made
+// ahead and of manifests.
+std::vector<std::string> temporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+std::size_t itemFiles(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename().string().rfind("item-", 0) == 0;
+    return count;
+}
+
+TEST_F(DesktopClipboardTest, SeveralPngsLeaveOneOfThemWholeAndNoCopyBehind) {
+    // Each PNG after the first is copied into the store while the action pauses: the one that
+    // stays must be whole, its own, on the desktop too, and no copy made ahead may stay.
+    std::vector<std::filesystem::path> images;
+    for (int i = 0; i < 5; ++i) images.push_back(writeFile("many-" + std::to_string(i) + ".png", largePng(1 + i)));
+    std::vector<std::string> files;
+    for (const auto& image : images) files.push_back(image.string());
+    auto run = rivelle(files);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    auto stored = PasteboardStore("general").dataForType(NSPasteboardType::png);
+    ASSERT_TRUE(stored);
+    bool whole = false;
+    for (const auto& image : images) whole = whole || corvale::test::fileBytes(image) == stored->string();
+    EXPECT_TRUE(whole) << stored->count() << " bytes, none of the selected files";
+    EXPECT_TRUE(desktopOffers("image/png", stored->string()));
+    const auto folder = root_ / "general";
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
+    EXPECT_EQ(itemFiles(folder), 1u);
+}
+
+TEST_F(DesktopClipboardTest, ACopyLeftByAKilledRunIsRemovedByTheNextWrite) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i) files.push_back(writeFile("killed-" + std::to_string(i) + ".png", largePng(2)).string());
+    const auto folder = root_ / "general";
+    {
+        std::vector<std::string> arguments{"--"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        corvale::test::WatchedProcess killed(kRivelle, arguments);
+        ASSERT_TRUE(killed.started());
+        // Killed while a copy made ahead waits for its write.
+        ASSERT_TRUE(corvale::test::eventually([&] {
+            std::error_code error;
+            if (!std::filesystem::exists(folder, error)) return false;
+            for (const auto& name : temporaries(folder))
+                if (name.rfind(".item.tmp-", 0) == 0) return true;
+            return false;
+        }));
+        ::kill(killed.pid(), SIGKILL);
+        EXPECT_EQ(killed.waitForExit(), 128 + SIGKILL);
+    }
+    const auto last = writeFile("after.png", largePng(1));
+    ASSERT_EQ(rivelle({last.string()}).status, 0);
+    EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
+    EXPECT_EQ(itemFiles(folder), 1u);
+    EXPECT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(last)));
 }
 
 TEST_F(DesktopClipboardTest, ThirtyMegabytePngIsServedWhole) {
