@@ -208,6 +208,19 @@ TEST(NSImageTest, RepresentationKeepsTheOriginalForItsOwnFormat) {
 
 class NSImageWritingTest : public corvale::test::TempHome {};
 
+// Orders in which three images made one after another are written, and how many of them are
+// then made ahead of their write (one at a time, the next one listed after the last written).
+struct WriteOrder {
+    const char* what;
+    std::vector<int> order;  // indexes of the images, in the order written
+    std::uint64_t madeAhead;
+};
+const WriteOrder writeOrders[] = {
+    {"written in the order made", {0, 1, 2}, 2},
+    {"the last written second", {0, 2, 1}, 1},
+    {"one written twice", {0, 1, 1, 2}, 2},
+};
+
 // Photos written one after another: the next one's PNG is made while the writer pauses, one
 // at a time, and each write still puts its own picture on the pasteboard, whatever order the
 // images are written in.
@@ -216,18 +229,9 @@ TEST_F(NSImageWritingTest, TheNextPhotoIsMadeAheadAndEachWriteKeepsItsOwnPicture
     std::map<std::string, Data> expected;
     for (const auto& file : files) expected[file] = sys::ImageSource::open(fixtureURL(file))->encode(sys::ImageFormat::png);
 
-    const struct {
-        const char* what;
-        std::vector<int> order;  // indexes into `files`, in the order written
-        std::uint64_t madeAhead;
-    } cases[] = {
-        {"written in the order made", {0, 1, 2}, 2},
-        {"the last written second", {0, 2, 1}, 1},
-        {"one written twice", {0, 1, 1, 2}, 2},
-    };
     auto& pasteboard = sys::NSPasteboard::general();
     auto& ahead = sys::detail::NSImageEncodeAhead::shared();
-    for (const auto& c : cases) {
+    for (const auto& c : writeOrders) {
         SCOPED_TRACE(c.what);
         std::vector<std::shared_ptr<NSImage>> images;
         for (const auto& file : files) images.push_back(NSImage::contentsOf(fixtureURL(file)));
@@ -288,18 +292,9 @@ std::vector<std::string> strays(const std::string& pasteboard) {
 // images are written in, and nothing beside them.
 TEST_F(NSImageWritingTest, TheNextPngIsCopiedAheadAndEachWriteKeepsItsOwnBytes) {
     const std::vector<std::string> files = {"rgba.png", "grey16.png", "interlaced.png"};
-    const struct {
-        const char* what;
-        std::vector<int> order;  // indexes into `files`, in the order written
-        std::uint64_t madeAhead;
-    } cases[] = {
-        {"written in the order made", {0, 1, 2}, 2},
-        {"the last written second", {0, 2, 1}, 1},
-        {"one written twice", {0, 1, 1, 2}, 2},
-    };
     auto& pasteboard = sys::NSPasteboard::general();
     auto& ahead = sys::detail::NSImageCopyAhead::shared();
-    for (const auto& c : cases) {
+    for (const auto& c : writeOrders) {
         SCOPED_TRACE(c.what);
         std::vector<std::shared_ptr<NSImage>> images;
         for (const auto& file : files) images.push_back(NSImage::contentsOf(fixtureURL(file)));
