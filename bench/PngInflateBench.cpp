@@ -2,8 +2,10 @@
 // photograph saved by an image editor and a picture of grain (which barely compresses, the
 // slowest to inflate per byte). A check must not hold the decoded picture: the streaming
 // inflaters go through a 64 KiB window; libdeflate only inflates into a buffer the size of
-// the whole picture, shown as held_MB. zlib-ng is not in Debian 12. The first row is the
-// check itself (every chunk's checksum, the rows counted), through the public API.
+// the whole picture, shown as held_MB. zlib-ng is not in Debian 12. The first rows are the
+// check itself (every chunk's checksum, the rows counted), through the public API: on one core
+// (ISA-L, as a check of a small file runs) and in ranges on every core (what a large file gets;
+// ranges=1 when it was settled that way), timed by the wall clock.
 #include <benchmark/benchmark.h>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
@@ -18,6 +20,7 @@
 
 #include "System/Foundation/Data.h"
 #include "System/Graphics/ImageSource.h"
+#include "System/Graphics/detail/PngParallelCheck.h"
 
 namespace {
 
@@ -33,12 +36,16 @@ std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-Sample makeSample(bool grain) {
+enum Kind { photo, grain, smallGrain };
+
+Sample makeSample(Kind kind) {
     if (VIPS_INIT("bench")) vips_error_exit(nullptr);
-    constexpr int kWidth = 4000, kHeight = 3000;
+    const bool grain = kind != photo;
+    // The small one: about 1.3 MB, the size of a screenshot.
+    const int kWidth = kind == smallGrain ? 820 : 4000, kHeight = kind == smallGrain ? 600 : 3000;
     vips::VImage rgb;
     if (grain) {
-        auto band = [] { return vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 30.0)->set("mean", 128.0)); };
+        auto band = [&] { return vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 30.0)->set("mean", 128.0)); };
         rgb = band().bandjoin(band()).bandjoin(band());
     } else {
         auto xyz = vips::VImage::xyz(kWidth, kHeight);
@@ -60,13 +67,13 @@ Sample makeSample(bool grain) {
         if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) sample.zlib.insert(sample.zlib.end(), bytes + at + 8, bytes + at + 8 + n);
         at += 12 + n;
     }
-    sample.inflated = std::size_t{kHeight} * (1 + kWidth * 3);
+    sample.inflated = static_cast<std::size_t>(kHeight) * (1 + static_cast<std::size_t>(kWidth) * 3);
     return sample;
 }
 
-const Sample& sample(bool grain) {
-    static const Sample photo = makeSample(false), noise = makeSample(true);
-    return grain ? noise : photo;
+const Sample& sample(std::int64_t kind) {
+    static const Sample photograph = makeSample(photo), noise = makeSample(grain), small = makeSample(smallGrain);
+    return kind == photo ? photograph : kind == grain ? noise : small;
 }
 
 void report(benchmark::State& state, const Sample& s, std::size_t held) {
@@ -74,9 +81,18 @@ void report(benchmark::State& state, const Sample& s, std::size_t held) {
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
 }
 
+// Argument 1: 0 on one core, 1 in ranges where the file is large enough.
 void BM_Check(benchmark::State& state) {
     const Sample& s = sample(state.range(0));
+    using sys::detail::PngParallelCheck;
+    auto settings = PngParallelCheck::settings();
+    const auto usual = settings;
+    if (state.range(1) == 0) settings.smallestFile = ~std::uint64_t{0};
+    PngParallelCheck::setSettings(settings);
     for (auto _ : state) sys::ImageSource::open(s.file)->validateStructure();
+    state.counters["ranges"] = PngParallelCheck::lastCheckRanInRanges() ? 1 : 0;
+    state.counters["file_MB"] = static_cast<double>(s.file.count()) / 1e6;
+    PngParallelCheck::setSettings(usual);
     report(state, s, kWindow);
 }
 
@@ -133,10 +149,10 @@ void BM_LibdeflateWhole(benchmark::State& state) {
     report(state, s, picture.size());
 }
 
-// Argument 0: the photograph; 1: grain.
-BENCHMARK(BM_Check)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IsalStreaming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibdeflateWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibStreaming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: the photograph; 1: grain; 2: grain of 1.3 MB.
+BENCHMARK(BM_Check)->ArgsProduct({{0, 1, 2}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsalStreaming)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateWhole)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibStreaming)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "System/Foundation/Data.h"
 #include "System/Graphics/ImageError.h"
@@ -13,6 +14,7 @@
 #include "System/Graphics/detail/EncodedBytes.h"
 #include "System/Graphics/detail/ExifOrientation.h"
 #include "System/Graphics/detail/PngImageData.h"
+#include "System/Graphics/detail/PngParallelCheck.h"
 
 namespace sys::detail {
 
@@ -114,6 +116,9 @@ void checkPng(const EncodedBytes& bytes) {
     if (reader.remaining() < kSignature || !looksLikePng(reader.take(kSignature), kSignature))
         pngDamaged("it has no PNG signature");
     std::unique_ptr<PngImageData> imageData;
+    // A large picture's image data is checked on several cores once its chunks are read.
+    bool inRanges = false;
+    std::vector<PngDataPiece> pieces;
     bool palette = false, colourIndexed = false, inData = false, dataEnded = false;
     for (bool first = true;; first = false) {
         const ChunkHead chunk = readHead(reader);
@@ -124,7 +129,10 @@ void checkPng(const EncodedBytes& bytes) {
         if (!first && name == "IHDR") pngDamaged("it has a second header");
         if (inData && name != "IDAT") {
             // The image data is one stream across consecutive IDAT chunks.
-            imageData->finish();
+            if (inRanges)
+                PngParallelCheck::check(bytes, pieces, *imageData);
+            else
+                imageData->finish();
             inData = false;
             dataEnded = true;
         }
@@ -132,10 +140,16 @@ void checkPng(const EncodedBytes& bytes) {
             if (dataEnded) pngDamaged("its image data is split by other chunks");
             if (colourIndexed && !palette) pngDamaged("its palette is missing");
             inData = true;
-            reader.stream(chunk.length, [&](const std::uint8_t* piece, std::size_t n) {
-                crc = crc32_gzip_refl(crc, piece, n);
-                imageData->feed(piece, n);
-            });
+            if (inRanges) {
+                if (chunk.length > 0) pieces.push_back({reader.position(), chunk.length});
+                reader.stream(chunk.length,
+                              [&](const std::uint8_t* piece, std::size_t n) { crc = crc32_gzip_refl(crc, piece, n); });
+            } else {
+                reader.stream(chunk.length, [&](const std::uint8_t* piece, std::size_t n) {
+                    crc = crc32_gzip_refl(crc, piece, n);
+                    imageData->feed(piece, n);
+                });
+            }
         } else if (name == "IHDR") {
             const std::uint8_t* data = reader.take(13);
             crc = crc32_gzip_refl(crc, data, 13);
@@ -143,6 +157,7 @@ void checkPng(const EncodedBytes& bytes) {
             imageData = std::make_unique<PngImageData>(ihdr.width, ihdr.height, ihdr.bitDepth, ihdr.colourType,
                                                        ihdr.interlaced);
             colourIndexed = ihdr.colourType == 3;
+            inRanges = PngParallelCheck::wanted(bytes.count(), ihdr.interlaced);
         } else {
             palette = palette || name == "PLTE";
             reader.stream(chunk.length,

@@ -24,6 +24,8 @@ public:
 
     // The inflated size the header implies.
     std::uint64_t expectedSize() const { return expected_; }
+    // The bytes of a row, its filter type included (of the first pass, for an interlaced picture).
+    std::uint64_t rowBytes() const { return rowBytes_; }
 
     // The next piece of compressed data, in file order. Throws ImageError::corrupt as soon
     // as the data is known to be bad.

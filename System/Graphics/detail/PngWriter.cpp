@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "System/Dispatch/DispatchQueue.h"
+#include "System/Graphics/detail/Adler32.h"
 
 namespace sys::detail {
 
@@ -23,22 +24,6 @@ void putBe32(std::uint8_t* at, std::uint32_t value) {
     at[1] = static_cast<std::uint8_t>(value >> 16);
     at[2] = static_cast<std::uint8_t>(value >> 8);
     at[3] = static_cast<std::uint8_t>(value);
-}
-
-// The Adler-32 of two pieces one after the other, from the checksums of each (as zlib's
-// adler32_combine): bands are summed apart, on the threads that deflate them.
-std::uint32_t adlerCombine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
-    constexpr std::uint64_t kBase = 65521;
-    const std::uint64_t rem = secondLength % kBase;
-    std::uint64_t sum1 = first & 0xffff;
-    std::uint64_t sum2 = (rem * sum1) % kBase;
-    sum1 += (second & 0xffff) + kBase - 1;
-    sum2 += ((first >> 16) & 0xffff) + ((second >> 16) & 0xffff) + kBase - rem;
-    if (sum1 >= kBase) sum1 -= kBase;
-    if (sum1 >= kBase) sum1 -= kBase;
-    if (sum2 >= (kBase << 1)) sum2 -= (kBase << 1);
-    if (sum2 >= kBase) sum2 -= kBase;
-    return static_cast<std::uint32_t>(sum1 | (sum2 << 16));
 }
 
 // Deflates `in` whole with ISA-L into `out`: raw deflate (or zlib with its header and

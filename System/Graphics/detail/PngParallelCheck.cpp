@@ -1,0 +1,522 @@
+#include "System/Graphics/detail/PngParallelCheck.h"
+
+#include <isa-l/igzip_lib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "System/Dispatch/DispatchQueue.h"
+#include "System/Foundation/FileDescriptor.h"
+#include "System/Graphics/detail/Adler32.h"
+#include "System/Graphics/detail/Bytes.h"
+#include "System/Graphics/detail/DeflateBlockHeader.h"
+#include "System/Graphics/detail/EncodedBytes.h"
+#include "System/Graphics/detail/PngImageData.h"
+
+namespace sys::detail {
+
+namespace {
+
+// Deflate's window: how far back a copy reaches.
+constexpr std::size_t kWindow = 32768;
+constexpr std::size_t kOut = std::size_t{64} << 10;
+constexpr std::size_t kIn = std::size_t{256} << 10;
+// Past what is fed to the inflaters, so that the next block's header (a few hundred bytes at
+// most) can be read where the inflaters stop.
+constexpr std::size_t kLookahead = 1024;
+// Rows longer than this are tracked on one core: the set of places a row may start would be large.
+constexpr std::uint64_t kWidestRow = std::uint64_t{1} << 20;
+
+std::mutex settingsMutex;
+PngParallelCheck::Settings currentSettings;
+thread_local bool lastInRanges = false;
+
+unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Threads the checks of the whole process may still add: many files checked at once share
+// the cores rather than each taking all of them.
+std::atomic<int>& spareThreads() {
+    static std::atomic<int> spare(static_cast<int>(cores()) - 1);
+    return spare;
+}
+
+int claimThreads(int wanted) {
+    auto& spare = spareThreads();
+    int have = spare.load();
+    for (;;) {
+        const int take = std::clamp(wanted, 0, std::max(have, 0));
+        if (take == 0) return 0;
+        if (spare.compare_exchange_weak(have, have - take)) return take;
+    }
+}
+
+void releaseThreads(int count) { spareThreads().fetch_add(count); }
+
+// The compressed stream, read from wherever its pieces lie in the file or in memory.
+class Stream {
+public:
+    Stream(const EncodedBytes& bytes, const std::vector<PngDataPiece>& pieces) : bytes_(bytes), pieces_(pieces) {
+        starts_.reserve(pieces.size());
+        for (const auto& piece : pieces) {
+            starts_.push_back(length_);
+            length_ += piece.length;
+        }
+        file_ = bytes.openFile();
+    }
+
+    std::uint64_t length() const { return length_; }
+
+    // Copies [from, from + count) of the stream.
+    void read(std::uint64_t from, std::uint8_t* into, std::size_t count) const {
+        std::size_t piece = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+        while (count > 0) {
+            const std::uint64_t offset = from - starts_[piece];
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, pieces_[piece].length - offset));
+            if (bytes_.inMemory())
+                std::memcpy(into, bytes_.memory() + pieces_[piece].at + offset, n);
+            else
+                bytes_.readFile(file_.get(), pieces_[piece].at + offset, into, n);
+            into += n;
+            from += n;
+            count -= n;
+            ++piece;
+        }
+    }
+
+private:
+    const EncodedBytes& bytes_;
+    const std::vector<PngDataPiece>& pieces_;
+    std::vector<std::uint64_t> starts_;
+    std::uint64_t length_ = 0;
+    FileDescriptor file_;
+};
+
+// Where each range starts, how it ended and what it leaves for the ranges after it.
+struct Range {
+    std::uint64_t nominal = 0;  // the byte its share of the stream starts at
+    std::uint64_t share = 0;    // and how many bytes that share holds
+    std::once_flag looked;
+    std::optional<std::uint64_t> start;  // the bit its first block starts at
+
+    enum class End { none, landed, streamEnd, damaged, doubt } end = End::none;
+    std::size_t next = 0;        // the range whose start it reached
+    std::uint32_t trailer = 0;   // the stored checksum, when it ended the stream
+
+    // What it gave before the window was known: three inflaters' output, which agree where a
+    // byte is known and otherwise name the window's byte it copies.
+    std::vector<std::uint8_t> first, second, third;
+    // What it gave after, looked at as it came.
+    bool streaming = false;
+    std::uint64_t streamed = 0;
+    std::uint32_t adler = 1;
+    // The places (counted from the start of the streamed part, modulo the row's length) where
+    // rows could start: every byte there is a filter type.
+    std::vector<std::uint32_t> rowStarts;
+    // The last 32 KiB of its output, for the range after it.
+    std::vector<std::uint8_t> tail;
+};
+
+struct Job {
+    Job(const Stream& stream, std::uint64_t expected, std::uint64_t rowBytes, const PngParallelCheck::Settings& settings,
+        std::size_t count)
+        : stream(stream), expected(expected), rowBytes(rowBytes), settings(settings), ranges(count) {}
+
+    const Stream& stream;
+    std::uint64_t expected, rowBytes;
+    PngParallelCheck::Settings settings;
+    std::vector<Range> ranges;
+    std::atomic<std::size_t> nextRange{0};
+    // Set when a range's window stays unknown: the stream is one of many copies (a photograph,
+    // a drawing), which the one-core check reads fastest; the other ranges stop too.
+    std::atomic<bool> abandoned{false};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::size_t done = 0;
+};
+
+// The bit where range `k` starts, looked for once by whichever thread needs it first.
+const std::optional<std::uint64_t>& startOf(Job& job, std::size_t k) {
+    Range& range = job.ranges[k];
+    std::call_once(range.looked, [&] {
+        const std::uint64_t window = std::min(job.settings.scanWindow, range.share);
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(window + kLookahead, job.stream.length() - range.nominal));
+        std::vector<std::uint8_t> bytes(count);
+        job.stream.read(range.nominal, bytes.data(), count);
+        if (auto bit = DeflateBlockHeader::find(bytes.data(), count, 0, window * 8)) range.start = range.nominal * 8 + *bit;
+    });
+    return range.start;
+}
+
+// Keeps the places where rows could start that hold a filter type in `bytes`, which follow
+// `before` bytes of the streamed part.
+void keepRowStarts(std::vector<std::uint32_t>& starts, std::uint64_t rowBytes, std::uint64_t before,
+                   const std::uint8_t* bytes, std::size_t count) {
+    const std::uint64_t shift = before % rowBytes;
+    std::size_t kept = 0;
+    for (const std::uint32_t place : starts) {
+        bool holds = true;
+        for (std::uint64_t at = (place + rowBytes - shift) % rowBytes; at < count; at += rowBytes)
+            if (bytes[at] > 4) {
+                holds = false;
+                break;
+            }
+        if (holds) starts[kept++] = place;
+    }
+    starts.resize(kept);
+}
+
+class Inflaters {
+public:
+    explicit Inflaters(int count) : count_(count) {
+        for (int i = 0; i < count_; ++i) {
+            if (inflateInit2(&z_[i], -15) != Z_OK) throw std::bad_alloc();
+            ++made_;
+        }
+    }
+    ~Inflaters() {
+        for (int i = 0; i < made_; ++i) inflateEnd(&z_[i]);
+    }
+    Inflaters(const Inflaters&) = delete;
+    Inflaters& operator=(const Inflaters&) = delete;
+
+    z_stream& operator[](int i) { return z_[i]; }
+    int count() const { return count_; }
+    // From here on only the first goes on.
+    void keepOne() {
+        for (int i = 1; i < made_; ++i) inflateEnd(&z_[i]);
+        made_ = count_ = 1;
+    }
+
+private:
+    z_stream z_[3] = {};
+    int count_ = 0, made_ = 0;
+};
+
+// Inflates range `k` from its start until the first block boundary where a later range
+// starts, or the stream's end.
+void inflateRange(Job& job, std::size_t k) {
+    Range& range = job.ranges[k];
+    const std::uint64_t length = job.stream.length();
+    std::uint64_t startBit = 16;
+    if (k > 0) {
+        const auto& start = startOf(job, k);
+        if (!start) return;
+        startBit = *start;
+    }
+    Inflaters z(k == 0 ? 1 : 3);
+    if (k > 0) {
+        // Made-up windows: a byte copied from the window differs between the first and the
+        // third, and the first two name where in the window it lies.
+        std::vector<std::uint8_t> window(kWindow);
+        for (int which = 0; which < 3; ++which) {
+            for (std::size_t i = 0; i < kWindow; ++i)
+                window[i] = static_cast<std::uint8_t>(which == 0 ? i : which == 1 ? i >> 8 : ~i);
+            if (inflateSetDictionary(&z[which], window.data(), kWindow) != Z_OK) throw std::bad_alloc();
+        }
+    } else {
+        range.streaming = true;
+    }
+    std::uint64_t fed = startBit / 8;
+    if (startBit % 8) {
+        std::uint8_t byte = 0;
+        job.stream.read(fed, &byte, 1);
+        const int used = static_cast<int>(startBit % 8);
+        for (int i = 0; i < z.count(); ++i) inflatePrime(&z[i], 8 - used, byte >> used);
+        ++fed;
+    }
+    if (range.streaming) range.rowStarts.resize(static_cast<std::size_t>(job.rowBytes));
+    for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
+
+    std::vector<std::uint8_t> in(kIn + kLookahead), header;
+    std::uint64_t inStart = 0;
+    std::size_t inCount = 0, inFed = 0;
+    std::unique_ptr<std::uint8_t[]> out[3];
+    for (int i = 0; i < z.count(); ++i) out[i].reset(new std::uint8_t[kOut]);
+    std::int64_t lastUnknown = -1;
+    std::size_t next = k + 1;
+    // A full output buffer may leave output to give with no input left.
+    bool outputFull = false;
+
+    // Whether the block starting at `bit` is one every inflater reads alike.
+    auto readAlike = [&](std::uint64_t bit) {
+        const std::uint8_t* bytes = in.data();
+        std::size_t count = inCount;
+        std::uint64_t at = bit - 8 * inStart;
+        if (bit < 8 * inStart || (bit / 8 + kLookahead > inStart + inCount && inStart + inCount < length)) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kLookahead, length - bit / 8));
+            header.resize(n);
+            job.stream.read(bit / 8, header.data(), n);
+            bytes = header.data();
+            count = n;
+            at = bit % 8;
+        }
+        if (at + 3 > std::uint64_t{count} * 8) return true;  // the stream ends: the inflater says how
+        const std::uint32_t type = ((bytes[at / 8] | (at / 8 + 1 < count ? bytes[at / 8 + 1] << 8 : 0)) >> (at % 8) >> 1) & 3;
+        return type != 2 || DeflateBlockHeader::isStrictDynamic(bytes, count, at);
+    };
+    if (!readAlike(startBit)) {
+        range.end = Range::End::doubt;
+        return;
+    }
+
+    for (;;) {
+        if (z[0].avail_in == 0 && !outputFull) {
+            if (fed >= length) {
+                range.end = Range::End::damaged;  // cut short
+                return;
+            }
+            inStart = fed;
+            inFed = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, length - fed));
+            inCount = static_cast<std::size_t>(std::min<std::uint64_t>(kIn + kLookahead, length - fed));
+            job.stream.read(inStart, in.data(), inCount);
+            for (int i = 0; i < z.count(); ++i) {
+                z[i].next_in = in.data();
+                z[i].avail_in = static_cast<uInt>(inFed);
+            }
+            fed += inFed;
+        }
+        int result = Z_OK;
+        for (int i = 0; i < z.count(); ++i) {
+            z[i].next_out = out[i].get();
+            z[i].avail_out = static_cast<uInt>(kOut);
+            const int r = inflate(&z[i], Z_BLOCK);
+            if (i == 0) result = r;
+            // The inflaters read the same bits the same way whatever their windows hold.
+            if (r != result || z[i].avail_in != z[0].avail_in || z[i].avail_out != z[0].avail_out ||
+                z[i].data_type != z[0].data_type) {
+                range.end = Range::End::doubt;
+                return;
+            }
+        }
+        if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && z[0].avail_in == 0)) {
+            range.end = Range::End::damaged;
+            return;
+        }
+        const std::size_t produced = kOut - z[0].avail_out;
+        outputFull = produced == kOut;
+        if (range.first.size() + range.streamed + produced > job.expected) {
+            range.end = Range::End::damaged;  // more than the header implies
+            return;
+        }
+        if (!range.streaming) {
+            range.first.insert(range.first.end(), out[0].get(), out[0].get() + produced);
+            range.second.insert(range.second.end(), out[1].get(), out[1].get() + produced);
+            range.third.insert(range.third.end(), out[2].get(), out[2].get() + produced);
+            const std::size_t before = range.first.size() - produced;
+            for (std::size_t i = produced; i-- > 0;)
+                if (out[0][i] != out[2][i]) {
+                    lastUnknown = static_cast<std::int64_t>(before + i);
+                    break;
+                }
+            const std::int64_t have = static_cast<std::int64_t>(range.first.size());
+            if (have >= static_cast<std::int64_t>(kWindow) && lastUnknown < have - static_cast<std::int64_t>(kWindow)) {
+                // The first inflater's window now holds real bytes only: it goes on alone.
+                z.keepOne();
+                range.streaming = true;
+                range.tail.assign(range.first.end() - kWindow, range.first.end());
+                range.rowStarts.resize(static_cast<std::size_t>(job.rowBytes));
+                for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
+            } else if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
+                job.abandoned.store(true);
+                range.end = Range::End::doubt;
+                return;
+            }
+        } else if (produced > 0) {
+            if (job.abandoned.load(std::memory_order_relaxed)) {
+                range.end = Range::End::doubt;
+                return;
+            }
+            const std::uint8_t* bytes = out[0].get();
+            range.adler = isal_adler32(range.adler, bytes, produced);
+            keepRowStarts(range.rowStarts, job.rowBytes, range.streamed, bytes, produced);
+            if (range.rowStarts.empty()) {
+                range.end = Range::End::damaged;  // some row has an unknown filter type
+                return;
+            }
+            range.streamed += produced;
+            if (produced >= kWindow) {
+                range.tail.assign(bytes + produced - kWindow, bytes + produced);
+            } else {
+                range.tail.insert(range.tail.end(), bytes, bytes + produced);
+                if (range.tail.size() > kWindow) range.tail.erase(range.tail.begin(), range.tail.end() - kWindow);
+            }
+        }
+
+        const std::uint64_t bit = 8 * (inStart + (inFed - z[0].avail_in)) - static_cast<std::uint64_t>(z[0].data_type & 63);
+        // After the last block's end the raw inflater reads nothing more: the stream has ended.
+        if (result == Z_STREAM_END || ((z[0].data_type & 128) && (z[0].data_type & 64))) {
+            // The checksum follows on the next byte boundary and ends the data.
+            const std::uint64_t trailer = (bit + 7) / 8;
+            if (trailer + 4 != length) {
+                range.end = Range::End::damaged;
+                return;
+            }
+            std::uint8_t stored[4];
+            job.stream.read(trailer, stored, 4);
+            range.trailer = be32(stored);
+            range.end = Range::End::streamEnd;
+            return;
+        }
+        if (!(z[0].data_type & 128)) continue;
+        // A block boundary: where a later range may start.
+        while (next < job.ranges.size() && bit >= 8 * job.ranges[next].nominal) {
+            const auto& start = startOf(job, next);
+            if (start && bit == *start) {
+                range.end = Range::End::landed;
+                range.next = next;
+                return;
+            }
+            if (start && bit < *start) break;
+            ++next;  // no start there, or one that was no block's
+        }
+        if (!readAlike(bit)) {
+            range.end = Range::End::doubt;
+            return;
+        }
+    }
+}
+
+void work(Job& job) {
+    for (;;) {
+        const std::size_t k = job.nextRange.fetch_add(1);
+        if (k >= job.ranges.size()) return;
+        try {
+            inflateRange(job, k);
+        } catch (...) {
+            // A file that cannot be read, or no memory: the check on one core says what.
+            job.ranges[k].end = Range::End::doubt;
+        }
+        std::lock_guard lock(job.mutex);
+        if (++job.done == job.ranges.size()) job.allDone.notify_all();
+    }
+}
+
+// Puts the ranges together in order; false when the one-core check must settle it.
+bool settle(Job& job) {
+    std::vector<std::uint8_t> history;  // the last 32 KiB given before the range in hand
+    std::uint64_t given = 0;
+    std::uint32_t adler = 1;
+    const std::uint64_t rowBytes = job.rowBytes;
+    for (std::size_t k = 0;;) {
+        Range& range = job.ranges[k];
+        if (range.end != Range::End::landed && range.end != Range::End::streamEnd) return false;
+        // The bytes given before the window was known: those copied from it are filled in.
+        auto& bytes = range.first;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == range.third[i]) continue;
+            const std::uint64_t index = bytes[i] | (std::uint64_t{range.second[i]} << 8);
+            const std::uint64_t back = kWindow - index;
+            if (back > given) return false;  // a copy from before the stream's start
+            bytes[i] = history[history.size() - back];
+        }
+        adler = isal_adler32(adler, bytes.data(), bytes.size());
+        for (std::uint64_t at = (rowBytes - given % rowBytes) % rowBytes; at < bytes.size(); at += rowBytes)
+            if (bytes[at] > 4) return false;
+        given += bytes.size();
+        if (range.streamed > 0) {
+            const std::uint32_t place = static_cast<std::uint32_t>((rowBytes - given % rowBytes) % rowBytes);
+            if (!std::binary_search(range.rowStarts.begin(), range.rowStarts.end(), place)) return false;
+            adler = adlerCombine(adler, range.adler, range.streamed);
+            given += range.streamed;
+        }
+        if (given > job.expected) return false;
+        const auto& last = range.streaming ? range.tail : bytes;
+        history.insert(history.end(), last.begin(), last.end());
+        if (history.size() > kWindow) history.erase(history.begin(), history.end() - kWindow);
+        if (range.end == Range::End::streamEnd) return given == job.expected && adler == range.trailer;
+        k = range.next;
+    }
+}
+
+// The check on one core: the pieces fed to the inflater in order.
+void checkInOrder(const Stream& stream, PngImageData& imageData) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kIn, stream.length())));
+    for (std::uint64_t at = 0; at < stream.length();) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, stream.length() - at));
+        stream.read(at, buffer.data(), n);
+        imageData.feed(buffer.data(), n);
+        at += n;
+    }
+    imageData.finish();
+}
+
+// The zlib header as every inflater reads it: deflate, a window it allows, its check bits, no
+// preset dictionary.
+bool plainZlibHeader(const Stream& stream) {
+    if (stream.length() < 2) return false;
+    std::uint8_t head[2];
+    stream.read(0, head, 2);
+    return (head[0] & 15) == 8 && (head[0] >> 4) <= 7 && ((head[0] << 8) | head[1]) % 31 == 0 && !(head[1] & 32);
+}
+
+}  // namespace
+
+PngParallelCheck::Settings PngParallelCheck::settings() {
+    std::lock_guard lock(settingsMutex);
+    return currentSettings;
+}
+
+void PngParallelCheck::setSettings(const Settings& settings) {
+    std::lock_guard lock(settingsMutex);
+    currentSettings = settings;
+}
+
+bool PngParallelCheck::wanted(std::uint64_t fileSize, bool interlaced) {
+    // Asked once at the start of every check.
+    lastInRanges = false;
+    const Settings s = settings();
+    return !interlaced && fileSize >= s.smallestFile && cores() >= s.fewestThreads;
+}
+
+bool PngParallelCheck::lastCheckRanInRanges() { return lastInRanges; }
+
+void PngParallelCheck::check(const EncodedBytes& bytes, const std::vector<PngDataPiece>& pieces, PngImageData& imageData) {
+    lastInRanges = false;
+    const Settings s = settings();
+    const Stream stream(bytes, pieces);
+    const std::uint64_t rowBytes = imageData.rowBytes();
+    const std::uint64_t ranges = s.smallestRange ? stream.length() / s.smallestRange : 0;
+    const bool mostlyCopies =
+        static_cast<double>(stream.length()) < s.fewestCompressedPerInflated * static_cast<double>(imageData.expectedSize());
+    if (ranges < 2 || mostlyCopies || rowBytes == 0 || rowBytes > kWidestRow || !plainZlibHeader(stream))
+        return checkInOrder(stream, imageData);
+    const std::uint64_t most = s.mostRanges ? s.mostRanges : cores();
+    const int helpers = claimThreads(static_cast<int>(std::min<std::uint64_t>(ranges, most) - 1));
+    if (static_cast<unsigned>(helpers) + 1 < std::max(s.fewestThreads, 2u)) {
+        releaseThreads(helpers);
+        return checkInOrder(stream, imageData);
+    }
+    const std::size_t count = static_cast<std::size_t>(helpers) + 1;
+    auto job = std::make_shared<Job>(stream, imageData.expectedSize(), rowBytes, s, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        job->ranges[k].nominal = stream.length() * k / count;
+        job->ranges[k].share = stream.length() * (k + 1) / count - job->ranges[k].nominal;
+    }
+    for (int i = 0; i < helpers; ++i)
+        DispatchQueue::global(QoS::userInitiated).async([job] {
+            work(*job);
+            releaseThreads(1);
+        });
+    // This thread takes ranges too rather than wait idle.
+    work(*job);
+    {
+        std::unique_lock lock(job->mutex);
+        job->allDone.wait(lock, [&] { return job->done == job->ranges.size(); });
+    }
+    if (settle(*job)) {
+        lastInRanges = true;
+        return;
+    }
+    // A fault, or something only the one-core check can settle: it says what.
+    checkInOrder(stream, imageData);
+}
+
+}  // namespace sys::detail
