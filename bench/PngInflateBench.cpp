@@ -10,6 +10,7 @@
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <vips/vips8>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "System/Foundation/Data.h"
+#include "System/Foundation/URL.h"
 #include "System/Graphics/ImageSource.h"
 #include "System/Graphics/detail/PngParallelCheck.h"
 
@@ -81,7 +83,8 @@ void report(benchmark::State& state, const Sample& s, std::size_t held) {
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
 }
 
-// Argument 1: 0 on one core, 1 in ranges where the file is large enough.
+// Argument 1: 0 on one core, 1 in ranges where the file is large enough. Argument 2: 0 from
+// memory, 1 from a file (as Rivelle reads it: the file is read where it lies, in pieces).
 void BM_Check(benchmark::State& state) {
     const Sample& s = sample(state.range(0));
     using sys::detail::PngParallelCheck;
@@ -89,7 +92,22 @@ void BM_Check(benchmark::State& state) {
     const auto usual = settings;
     if (state.range(1) == 0) settings.smallestFile = ~std::uint64_t{0};
     PngParallelCheck::setSettings(settings);
-    for (auto _ : state) sys::ImageSource::open(s.file)->validateStructure();
+    std::string path;
+    if (state.range(2)) {
+        char name[] = "/tmp/PngInflateBench-XXXXXX";
+        const int fd = ::mkstemp(name);
+        path = name;
+        const bool written = fd >= 0 && ::write(fd, s.file.bytes(), s.file.count()) == static_cast<ssize_t>(s.file.count());
+        if (fd >= 0) ::close(fd);
+        if (!written) state.SkipWithError("cannot write the sample");
+    }
+    for (auto _ : state) {
+        if (path.empty())
+            sys::ImageSource::open(s.file)->validateStructure();
+        else
+            sys::ImageSource::open(sys::URL::fileURLWithPath(path))->validateStructure();
+    }
+    if (!path.empty()) ::unlink(path.c_str());
     state.counters["ranges"] = PngParallelCheck::lastCheckRanInRanges() ? 1 : 0;
     state.counters["file_MB"] = static_cast<double>(s.file.count()) / 1e6;
     PngParallelCheck::setSettings(usual);
@@ -150,7 +168,7 @@ void BM_LibdeflateWhole(benchmark::State& state) {
 }
 
 // Argument 0: the photograph; 1: grain; 2: grain of 1.3 MB.
-BENCHMARK(BM_Check)->ArgsProduct({{0, 1, 2}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsalStreaming)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibdeflateWhole)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibStreaming)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

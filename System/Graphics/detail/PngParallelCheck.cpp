@@ -73,6 +73,12 @@ public:
 
     std::uint64_t length() const { return length_; }
 
+    // The bytes from `from` to the end of its piece.
+    std::uint64_t pieceLeft(std::uint64_t from) const {
+        const auto piece = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+        return starts_[piece] + pieces_[piece].length - from;
+    }
+
     // Copies [from, from + count) of the stream.
     void read(std::uint64_t from, std::uint8_t* into, std::size_t count) const {
         std::size_t piece = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
@@ -436,11 +442,12 @@ bool settle(Job& job) {
     }
 }
 
-// The check on one core: the pieces fed to the inflater in order.
+// The check on one core: each chunk's data fed to the inflater in order, in the pieces the
+// first pass would have fed, so that a damaged file is told the same way.
 void checkInOrder(const Stream& stream, PngImageData& imageData) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kIn, stream.length())));
     for (std::uint64_t at = 0; at < stream.length();) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, stream.length() - at));
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, stream.pieceLeft(at)));
         stream.read(at, buffer.data(), n);
         imageData.feed(buffer.data(), n);
         at += n;
@@ -448,13 +455,13 @@ void checkInOrder(const Stream& stream, PngImageData& imageData) {
     imageData.finish();
 }
 
-// The zlib header as every inflater reads it: deflate, a window it allows, its check bits, no
-// preset dictionary.
+// The zlib header as every inflater reads it: deflate, the whole 32 KiB window (a smaller one
+// may or may not bound the copies, as inflaters differ), its check bits, no preset dictionary.
 bool plainZlibHeader(const Stream& stream) {
     if (stream.length() < 2) return false;
     std::uint8_t head[2];
     stream.read(0, head, 2);
-    return (head[0] & 15) == 8 && (head[0] >> 4) <= 7 && ((head[0] << 8) | head[1]) % 31 == 0 && !(head[1] & 32);
+    return head[0] == 0x78 && ((head[0] << 8) | head[1]) % 31 == 0 && !(head[1] & 32);
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
         {"an unknown filter type in the last row", badRow(kHeight - 1), false, false},
         {"an unknown filter type a quarter in", badRow(kHeight / 4 + 1), false, false},
         {"copies from before the stream's start", beforeStart, false, false},
+        {"a header declaring a 256-byte window", pngOf(std::string("\x08\x1d", 2) + level6.substr(2)), true, false},
+        {"a header asking for a preset dictionary", pngOf(std::string("\x78\xbb", 2) + level6.substr(2)), false, false},
         {"a window that never becomes known", pngOf(zlibOf(rawDeflate(sameRows, 9, 1), sameRows)), true, false},
     };
     for (unsigned ranges : {2u, 0u}) {
@@ -233,6 +235,25 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
                 EXPECT_TRUE(PngParallelCheck::lastCheckRanInRanges());
             }
         }
+    }
+}
+
+TEST_F(PngParallelCheckTest, ABitFlippedAnywhereGetsTheVerdictOfTheCheckOnOneCore) {
+    // Most flips are refused by both; some give another stream that still reads, or a row of
+    // other bytes whose checksum alone tells. Either way the two checks must agree.
+    const std::string raw = grainRows(11);
+    const std::string zlib = zlibOf(rawDeflate(raw, 6), raw);
+    std::mt19937 random(42);
+    for (int i = 0; i < 150; ++i) {
+        const std::size_t at = random() % zlib.size();
+        std::string damaged = zlib;
+        damaged[at] = static_cast<char>(damaged[at] ^ (1u << (random() % 8)));
+        const std::string png = pngOf(damaged);
+        SCOPED_TRACE("byte " + std::to_string(at));
+        PngParallelCheck::setSettings({});
+        const std::string alone = verdict(png);
+        PngParallelCheck::setSettings(inRanges());
+        EXPECT_EQ(verdict(png), alone);
     }
 }
 
