@@ -1,6 +1,7 @@
 #include "System/Graphics/detail/DeflateBlockHeader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sys::detail {
 
@@ -136,13 +137,25 @@ std::optional<std::uint64_t> DeflateBlockHeader::find(const std::uint8_t* bytes,
                                                       std::uint64_t from, std::uint64_t until) {
     until = std::min<std::uint64_t>(until, std::uint64_t{count} * 8);
     for (std::uint64_t bit = from; bit < until; ++bit) {
-        // Most offsets fail on the block type or the code counts: look at those first.
         const std::uint64_t byte = bit >> 3;
-        if (byte + 3 > count) break;
-        const std::uint32_t head =
-            (std::uint32_t{bytes[byte]} | (std::uint32_t{bytes[byte + 1]} << 8) | (std::uint32_t{bytes[byte + 2]} << 16)) >>
-            (bit & 7);
-        if (((head >> 1) & 3) != 2 || ((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) continue;
+        if (byte + 16 <= count) {
+            // Nearly every place fails on the block type, the code counts or the code-length
+            // code's completeness, read here from one word without the full reader: the 74
+            // bits up to the last code length lie in the 16 bytes from this one.
+            std::uint64_t low, high;
+            std::memcpy(&low, bytes + byte, 8);
+            std::memcpy(&high, bytes + byte + 8, 8);
+            const unsigned __int128 word = ((static_cast<unsigned __int128>(high) << 64) | low) >> (bit & 7);
+            const auto head = static_cast<std::uint32_t>(word);
+            if (((head >> 1) & 3) != 2 || ((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) continue;
+            const int lengthCodes = static_cast<int>((head >> 13) & 15) + 4;
+            int sum = 0;
+            for (int i = 0; i < lengthCodes; ++i) {
+                const auto length = static_cast<int>(static_cast<std::uint32_t>(word >> (17 + 3 * i)) & 7);
+                if (length) sum += 128 >> length;
+            }
+            if (sum != 128) continue;
+        }
         if (isStrictDynamic(bytes, count, bit)) return bit;
     }
     return std::nullopt;

@@ -125,7 +125,7 @@ struct Range {
     // The places (counted from the start of the streamed part, modulo the row's length) where
     // rows could start: every byte there is a filter type.
     std::vector<std::uint32_t> rowStarts;
-    // The last 32 KiB of its output, for the range after it.
+    // The last 32 KiB of its output (and up to as much before them), for the range after it.
     std::vector<std::uint8_t> tail;
 };
 
@@ -351,8 +351,10 @@ void inflateRange(Job& job, std::size_t k) {
             if (produced >= kWindow) {
                 range.tail.assign(bytes + produced - kWindow, bytes + produced);
             } else {
+                // Grows to two windows before the older one is dropped: few bytes are moved.
+                if (range.tail.size() + produced > 2 * kWindow)
+                    range.tail.erase(range.tail.begin(), range.tail.end() - (kWindow - produced));
                 range.tail.insert(range.tail.end(), bytes, bytes + produced);
-                if (range.tail.size() > kWindow) range.tail.erase(range.tail.begin(), range.tail.end() - kWindow);
             }
         }
 
@@ -435,7 +437,7 @@ bool settle(Job& job) {
         }
         if (given > job.expected) return false;
         const auto& last = range.streaming ? range.tail : bytes;
-        history.insert(history.end(), last.begin(), last.end());
+        history.insert(history.end(), last.end() - static_cast<std::ptrdiff_t>(std::min(last.size(), kWindow)), last.end());
         if (history.size() > kWindow) history.erase(history.begin(), history.end() - kWindow);
         if (range.end == Range::End::streamEnd) return given == job.expected && adler == range.trailer;
         k = range.next;
