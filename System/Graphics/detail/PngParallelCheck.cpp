@@ -31,8 +31,9 @@ constexpr std::size_t kIn = std::size_t{256} << 10;
 // Past what is fed to the inflaters, so that the next block's header (a few hundred bytes at
 // most) can be read where the inflaters stop.
 constexpr std::size_t kLookahead = 1024;
-// Rows longer than this are tracked on one core: the set of places a row may start would be large.
-constexpr std::uint64_t kWidestRow = std::uint64_t{1} << 20;
+// Rows longer than this are left to one core: each range would keep a large set of the places
+// a row may start.
+constexpr std::uint64_t kWidestRow = std::uint64_t{1} << 17;
 
 std::mutex settingsMutex;
 PngParallelCheck::Settings currentSettings;
@@ -40,24 +41,34 @@ thread_local bool lastInRanges = false;
 
 unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// Threads the checks of the whole process may still add: many files checked at once share
-// the cores rather than each taking all of them.
-std::atomic<int>& spareThreads() {
-    static std::atomic<int> spare(static_cast<int>(cores()) - 1);
-    return spare;
+// Threads at work on checks in ranges, process-wide, the checks' own among them: many files
+// checked at once share the cores rather than each taking all of them.
+std::atomic<int>& busyThreads() {
+    static std::atomic<int> busy(0);
+    return busy;
 }
 
+// Takes up to `wanted` helpers, as many as there are idle cores.
 int claimThreads(int wanted) {
-    auto& spare = spareThreads();
-    int have = spare.load();
+    auto& busy = busyThreads();
+    int now = busy.load();
     for (;;) {
-        const int take = std::clamp(wanted, 0, std::max(have, 0));
+        const int take = std::clamp(static_cast<int>(cores()) - now, 0, wanted);
         if (take == 0) return 0;
-        if (spare.compare_exchange_weak(have, have - take)) return take;
+        if (busy.compare_exchange_weak(now, now + take)) return take;
     }
 }
 
-void releaseThreads(int count) { spareThreads().fetch_add(count); }
+void releaseThreads(int count) { busyThreads().fetch_sub(count); }
+
+// The calling thread counts as busy while it works on its own check.
+class BusyCaller {
+public:
+    BusyCaller() { busyThreads().fetch_add(1); }
+    ~BusyCaller() { releaseThreads(1); }
+    BusyCaller(const BusyCaller&) = delete;
+    BusyCaller& operator=(const BusyCaller&) = delete;
+};
 
 // The compressed stream, read from wherever its pieces lie in the file or in memory.
 class Stream {
@@ -161,6 +172,12 @@ const std::optional<std::uint64_t>& startOf(Job& job, std::size_t k) {
     return range.start;
 }
 
+// At first a row may start anywhere.
+void trackRowStarts(Range& range, std::uint64_t rowBytes) {
+    range.rowStarts.resize(static_cast<std::size_t>(rowBytes));
+    for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
+}
+
 // Keeps the places where rows could start that hold a filter type in `bytes`, which follow
 // `before` bytes of the streamed part.
 void keepRowStarts(std::vector<std::uint32_t>& starts, std::uint64_t rowBytes, std::uint64_t before,
@@ -238,8 +255,7 @@ void inflateRange(Job& job, std::size_t k) {
         for (int i = 0; i < z.count(); ++i) inflatePrime(&z[i], 8 - used, byte >> used);
         ++fed;
     }
-    if (range.streaming) range.rowStarts.resize(static_cast<std::size_t>(job.rowBytes));
-    for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
+    if (range.streaming) trackRowStarts(range, job.rowBytes);
 
     std::vector<std::uint8_t> in(kIn + kLookahead), header;
     std::uint64_t inStart = 0;
@@ -328,8 +344,7 @@ void inflateRange(Job& job, std::size_t k) {
                 z.keepOne();
                 range.streaming = true;
                 range.tail.assign(range.first.end() - kWindow, range.first.end());
-                range.rowStarts.resize(static_cast<std::size_t>(job.rowBytes));
-                for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
+                trackRowStarts(range, job.rowBytes);
             } else if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
                 job.abandoned.store(true);
                 range.end = Range::End::doubt;
@@ -498,6 +513,7 @@ void PngParallelCheck::check(const EncodedBytes& bytes, const std::vector<PngDat
     if (ranges < 2 || mostlyCopies || rowBytes == 0 || rowBytes > kWidestRow || !plainZlibHeader(stream))
         return checkInOrder(stream, imageData);
     const std::uint64_t most = s.mostRanges ? s.mostRanges : cores();
+    const BusyCaller caller;
     const int helpers = claimThreads(static_cast<int>(std::min<std::uint64_t>(ranges, most) - 1));
     if (static_cast<unsigned>(helpers) + 1 < std::max(s.fewestThreads, 2u)) {
         releaseThreads(helpers);
@@ -509,17 +525,16 @@ void PngParallelCheck::check(const EncodedBytes& bytes, const std::vector<PngDat
         job->ranges[k].nominal = stream.length() * k / count;
         job->ranges[k].share = stream.length() * (k + 1) / count - job->ranges[k].nominal;
     }
-    for (int i = 0; i < helpers; ++i)
-        DispatchQueue::global(QoS::userInitiated).async([job] {
-            work(*job);
-            releaseThreads(1);
-        });
+    for (int i = 0; i < helpers; ++i) DispatchQueue::global(QoS::userInitiated).async([job] { work(*job); });
     // This thread takes ranges too rather than wait idle.
     work(*job);
     {
         std::unique_lock lock(job->mutex);
         job->allDone.wait(lock, [&] { return job->done == job->ranges.size(); });
     }
+    // Once every range is done the helpers have nothing left but to return: their cores are
+    // given back now, not when each gets round to it.
+    releaseThreads(helpers);
     if (settle(*job)) {
         lastInRanges = true;
         return;
