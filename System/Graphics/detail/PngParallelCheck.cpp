@@ -196,13 +196,12 @@ void keepRowStarts(std::vector<std::uint32_t>& starts, std::uint64_t rowBytes, s
     starts.resize(kept);
 }
 
+// zlib's raw inflaters, which stop at every block boundary and take a made-up window.
 class Inflaters {
 public:
-    explicit Inflaters(int count) : count_(count) {
-        for (int i = 0; i < count_; ++i) {
-            if (inflateInit2(&z_[i], -15) != Z_OK) throw std::bad_alloc();
-            ++made_;
-        }
+    explicit Inflaters(int count) {
+        for (; made_ < count; ++made_)
+            if (inflateInit2(&z_[made_], -15) != Z_OK) throw std::bad_alloc();
     }
     ~Inflaters() {
         for (int i = 0; i < made_; ++i) inflateEnd(&z_[i]);
@@ -211,102 +210,121 @@ public:
     Inflaters& operator=(const Inflaters&) = delete;
 
     z_stream& operator[](int i) { return z_[i]; }
-    int count() const { return count_; }
-    // From here on only the first goes on.
-    void keepOne() {
-        for (int i = 1; i < made_; ++i) inflateEnd(&z_[i]);
-        made_ = count_ = 1;
-    }
 
 private:
     z_stream z_[3] = {};
-    int count_ = 0, made_ = 0;
+    int made_ = 0;
 };
 
-// Inflates range `k` from its start until the first block boundary where a later range
-// starts, or the stream's end.
-void inflateRange(Job& job, std::size_t k) {
+// Looks at bytes given with the window known: the checksum, the places rows may start, the
+// last window. False when they show damage, or the check was given up (the range's end is set).
+bool take(Job& job, Range& range, const std::uint8_t* bytes, std::size_t count) {
+    if (range.first.size() + range.streamed + count > job.expected) {
+        range.end = Range::End::damaged;  // more than the header implies
+        return false;
+    }
+    if (job.abandoned.load(std::memory_order_relaxed)) {
+        range.end = Range::End::doubt;
+        return false;
+    }
+    range.adler = isal_adler32(range.adler, bytes, count);
+    keepRowStarts(range.rowStarts, job.rowBytes, range.streamed, bytes, count);
+    if (range.rowStarts.empty()) {
+        range.end = Range::End::damaged;  // some row has an unknown filter type
+        return false;
+    }
+    range.streamed += count;
+    if (count >= kWindow) {
+        range.tail.assign(bytes + count - kWindow, bytes + count);
+    } else {
+        // Grows to two windows before the older one is dropped: few bytes are moved.
+        if (range.tail.size() + count > 2 * kWindow)
+            range.tail.erase(range.tail.begin(), range.tail.end() - static_cast<std::ptrdiff_t>(kWindow - count));
+        range.tail.insert(range.tail.end(), bytes, bytes + count);
+    }
+    return true;
+}
+
+// The stream's checksum follows its last block on the next byte boundary, `at`, and ends the data.
+Range::End trailerAt(const Job& job, std::uint64_t at, std::uint32_t& trailer) {
+    if (at + 4 != job.stream.length()) return Range::End::damaged;
+    std::uint8_t stored[4];
+    job.stream.read(at, stored, 4);
+    trailer = be32(stored);
+    return Range::End::streamEnd;
+}
+
+// Inflates range `k` (k > 0) from its start with three made-up windows until a block boundary
+// where the window is known; false when the range ended before (its end is set). `bit` becomes
+// that boundary, `next` the first later range not yet passed.
+bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t& next) {
     Range& range = job.ranges[k];
     const std::uint64_t length = job.stream.length();
-    std::uint64_t startBit = 16;
-    if (k > 0) {
-        const auto& start = startOf(job, k);
-        if (!start) return;
-        startBit = *start;
-    }
-    Inflaters z(k == 0 ? 1 : 3);
-    if (k > 0) {
-        // Made-up windows: a byte copied from the window differs between the first and the
-        // third, and the first two name where in the window it lies.
-        std::vector<std::uint8_t> window(kWindow);
-        for (int which = 0; which < 3; ++which) {
-            for (std::size_t i = 0; i < kWindow; ++i)
-                window[i] = static_cast<std::uint8_t>(which == 0 ? i : which == 1 ? i >> 8 : ~i);
-            if (inflateSetDictionary(&z[which], window.data(), kWindow) != Z_OK) throw std::bad_alloc();
-        }
-    } else {
-        range.streaming = true;
+    const std::uint64_t startBit = bit;
+    Inflaters z(3);
+    // A byte copied from the window differs between the first and the third, and the first two
+    // name where in the window it lies.
+    std::vector<std::uint8_t> window(kWindow);
+    for (int which = 0; which < 3; ++which) {
+        for (std::size_t i = 0; i < kWindow; ++i)
+            window[i] = static_cast<std::uint8_t>(which == 0 ? i : which == 1 ? i >> 8 : ~i);
+        if (inflateSetDictionary(&z[which], window.data(), kWindow) != Z_OK) throw std::bad_alloc();
     }
     std::uint64_t fed = startBit / 8;
     if (startBit % 8) {
         std::uint8_t byte = 0;
         job.stream.read(fed, &byte, 1);
         const int used = static_cast<int>(startBit % 8);
-        for (int i = 0; i < z.count(); ++i) inflatePrime(&z[i], 8 - used, byte >> used);
+        for (int i = 0; i < 3; ++i) inflatePrime(&z[i], 8 - used, byte >> used);
         ++fed;
     }
-    if (range.streaming) trackRowStarts(range, job.rowBytes);
 
     std::vector<std::uint8_t> in(kIn + kLookahead), header;
     std::uint64_t inStart = 0;
     std::size_t inCount = 0, inFed = 0;
     std::unique_ptr<std::uint8_t[]> out[3];
-    for (int i = 0; i < z.count(); ++i) out[i].reset(new std::uint8_t[kOut]);
+    for (auto& buffer : out) buffer.reset(new std::uint8_t[kOut]);
     std::int64_t lastUnknown = -1;
-    std::size_t next = k + 1;
     // A full output buffer may leave output to give with no input left.
     bool outputFull = false;
 
-    // Whether the block starting at `bit` is one every inflater reads alike.
-    auto readAlike = [&](std::uint64_t bit) {
+    // Whether the block starting at `at` is one every inflater reads alike.
+    auto readAlike = [&](std::uint64_t at) {
         const std::uint8_t* bytes = in.data();
         std::size_t count = inCount;
-        std::uint64_t at = bit - 8 * inStart;
-        if (bit < 8 * inStart || (bit / 8 + kLookahead > inStart + inCount && inStart + inCount < length)) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kLookahead, length - bit / 8));
+        std::uint64_t from = at - 8 * inStart;
+        if (at < 8 * inStart || (at / 8 + kLookahead > inStart + inCount && inStart + inCount < length)) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kLookahead, length - at / 8));
             header.resize(n);
-            job.stream.read(bit / 8, header.data(), n);
+            job.stream.read(at / 8, header.data(), n);
             bytes = header.data();
             count = n;
-            at = bit % 8;
+            from = at % 8;
         }
-        if (at + 3 > std::uint64_t{count} * 8) return true;  // the stream ends: the inflater says how
-        const std::uint32_t type = ((bytes[at / 8] | (at / 8 + 1 < count ? bytes[at / 8 + 1] << 8 : 0)) >> (at % 8) >> 1) & 3;
-        return type != 2 || DeflateBlockHeader::isStrictDynamic(bytes, count, at);
+        if (from + 3 > std::uint64_t{count} * 8) return true;  // the stream ends: the inflater says how
+        const std::uint32_t type =
+            ((bytes[from / 8] | (from / 8 + 1 < count ? bytes[from / 8 + 1] << 8 : 0)) >> (from % 8) >> 1) & 3;
+        return type != 2 || DeflateBlockHeader::isStrictDynamic(bytes, count, from);
     };
-    if (!readAlike(startBit)) {
-        range.end = Range::End::doubt;
-        return;
-    }
 
     for (;;) {
         if (z[0].avail_in == 0 && !outputFull) {
             if (fed >= length) {
                 range.end = Range::End::damaged;  // cut short
-                return;
+                return false;
             }
             inStart = fed;
             inFed = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, length - fed));
             inCount = static_cast<std::size_t>(std::min<std::uint64_t>(kIn + kLookahead, length - fed));
             job.stream.read(inStart, in.data(), inCount);
-            for (int i = 0; i < z.count(); ++i) {
+            for (int i = 0; i < 3; ++i) {
                 z[i].next_in = in.data();
                 z[i].avail_in = static_cast<uInt>(inFed);
             }
             fed += inFed;
         }
         int result = Z_OK;
-        for (int i = 0; i < z.count(); ++i) {
+        for (int i = 0; i < 3; ++i) {
             z[i].next_out = out[i].get();
             z[i].avail_out = static_cast<uInt>(kOut);
             const int r = inflate(&z[i], Z_BLOCK);
@@ -315,96 +333,172 @@ void inflateRange(Job& job, std::size_t k) {
             if (r != result || z[i].avail_in != z[0].avail_in || z[i].avail_out != z[0].avail_out ||
                 z[i].data_type != z[0].data_type) {
                 range.end = Range::End::doubt;
-                return;
+                return false;
             }
         }
         if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && z[0].avail_in == 0)) {
             range.end = Range::End::damaged;
-            return;
+            return false;
         }
         const std::size_t produced = kOut - z[0].avail_out;
         outputFull = produced == kOut;
-        if (range.first.size() + range.streamed + produced > job.expected) {
+        if (range.first.size() + produced > job.expected) {
             range.end = Range::End::damaged;  // more than the header implies
-            return;
+            return false;
         }
-        if (!range.streaming) {
-            range.first.insert(range.first.end(), out[0].get(), out[0].get() + produced);
-            range.second.insert(range.second.end(), out[1].get(), out[1].get() + produced);
-            range.third.insert(range.third.end(), out[2].get(), out[2].get() + produced);
-            const std::size_t before = range.first.size() - produced;
-            for (std::size_t i = produced; i-- > 0;)
-                if (out[0][i] != out[2][i]) {
-                    lastUnknown = static_cast<std::int64_t>(before + i);
-                    break;
-                }
-            const std::int64_t have = static_cast<std::int64_t>(range.first.size());
-            if (have >= static_cast<std::int64_t>(kWindow) && lastUnknown < have - static_cast<std::int64_t>(kWindow)) {
-                // The first inflater's window now holds real bytes only: it goes on alone.
-                z.keepOne();
-                range.streaming = true;
-                range.tail.assign(range.first.end() - kWindow, range.first.end());
-                trackRowStarts(range, job.rowBytes);
-            } else if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
-                job.abandoned.store(true);
-                range.end = Range::End::doubt;
-                return;
+        range.first.insert(range.first.end(), out[0].get(), out[0].get() + produced);
+        range.second.insert(range.second.end(), out[1].get(), out[1].get() + produced);
+        range.third.insert(range.third.end(), out[2].get(), out[2].get() + produced);
+        const std::size_t before = range.first.size() - produced;
+        for (std::size_t i = produced; i-- > 0;)
+            if (out[0][i] != out[2][i]) {
+                lastUnknown = static_cast<std::int64_t>(before + i);
+                break;
             }
-        } else if (produced > 0) {
-            if (job.abandoned.load(std::memory_order_relaxed)) {
-                range.end = Range::End::doubt;
-                return;
-            }
-            const std::uint8_t* bytes = out[0].get();
-            range.adler = isal_adler32(range.adler, bytes, produced);
-            keepRowStarts(range.rowStarts, job.rowBytes, range.streamed, bytes, produced);
-            if (range.rowStarts.empty()) {
-                range.end = Range::End::damaged;  // some row has an unknown filter type
-                return;
-            }
-            range.streamed += produced;
-            if (produced >= kWindow) {
-                range.tail.assign(bytes + produced - kWindow, bytes + produced);
-            } else {
-                // Grows to two windows before the older one is dropped: few bytes are moved.
-                if (range.tail.size() + produced > 2 * kWindow)
-                    range.tail.erase(range.tail.begin(), range.tail.end() - (kWindow - produced));
-                range.tail.insert(range.tail.end(), bytes, bytes + produced);
-            }
-        }
 
-        const std::uint64_t bit = 8 * (inStart + (inFed - z[0].avail_in)) - static_cast<std::uint64_t>(z[0].data_type & 63);
+        const std::uint64_t at = 8 * (inStart + (inFed - z[0].avail_in)) - static_cast<std::uint64_t>(z[0].data_type & 63);
         // After the last block's end the raw inflater reads nothing more: the stream has ended.
         if (result == Z_STREAM_END || ((z[0].data_type & 128) && (z[0].data_type & 64))) {
-            // The checksum follows on the next byte boundary and ends the data.
-            const std::uint64_t trailer = (bit + 7) / 8;
-            if (trailer + 4 != length) {
+            range.end = trailerAt(job, (at + 7) / 8, range.trailer);
+            return false;
+        }
+        if (!(z[0].data_type & 128)) {
+            if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
+                job.abandoned.store(true);
+                range.end = Range::End::doubt;  // the window stays unknown too long
+                return false;
+            }
+            continue;
+        }
+        // A block boundary: where a later range may start.
+        while (next < job.ranges.size() && at >= 8 * job.ranges[next].nominal) {
+            const auto& start = startOf(job, next);
+            if (start && at == *start) {
+                range.end = Range::End::landed;
+                range.next = next;
+                return false;
+            }
+            if (start && at < *start) break;
+            ++next;  // no start there, or one that was no block's
+        }
+        if (!readAlike(at)) {
+            range.end = Range::End::doubt;
+            return false;
+        }
+        const std::int64_t have = static_cast<std::int64_t>(range.first.size());
+        if (have >= static_cast<std::int64_t>(kWindow) && lastUnknown < have - static_cast<std::int64_t>(kWindow)) {
+            // The window now holds real bytes only: the rest is inflated with it.
+            range.tail.assign(range.first.end() - kWindow, range.first.end());
+            bit = at;
+            return true;
+        }
+        if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
+            job.abandoned.store(true);
+            range.end = Range::End::doubt;
+            return false;
+        }
+    }
+}
+
+// Inflates the rest of range `k` with its window known (none before the stream's start), from
+// the block boundary `bit` on, with ISA-L, as the check on one core does; it reads every
+// block of the stream the same way. It stops at the first later range's start that is a
+// block boundary, or the stream's end.
+void inflateKnown(Job& job, std::size_t k, std::uint64_t bit, std::size_t next) {
+    Range& range = job.ranges[k];
+    const std::uint64_t length = job.stream.length();
+    range.streaming = true;
+    trackRowStarts(range, job.rowBytes);
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    state->crc_flag = ISAL_DEFLATE;
+    if (!range.tail.empty() &&
+        isal_inflate_set_dict(state.get(), range.tail.data(), static_cast<std::uint32_t>(range.tail.size())) != COMP_OK)
+        throw std::bad_alloc();
+    std::uint64_t fed = bit / 8;
+    if (bit % 8) {
+        // The bits of the first byte that belong to the block, as the inflater holds them
+        // between calls.
+        std::uint8_t byte = 0;
+        job.stream.read(fed, &byte, 1);
+        state->read_in = byte >> (bit % 8);
+        state->read_in_length = static_cast<std::int32_t>(8 - bit % 8);
+        ++fed;
+    }
+    // Where the inflater stands: the bits taken less those it holds unread.
+    auto position = [&] {
+        return 8 * (fed - state->avail_in - static_cast<std::uint64_t>(state->tmp_in_size)) -
+               static_cast<std::uint64_t>(state->read_in_length);
+    };
+    // The next later range's start, past `after`.
+    auto nextStart = [&](std::uint64_t after) -> std::optional<std::uint64_t> {
+        for (; next < job.ranges.size(); ++next) {
+            const auto& start = startOf(job, next);
+            if (start && *start > after) return start;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::uint64_t> target = nextStart(bit);
+    std::vector<std::uint8_t> in(kIn);
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kOut]);
+    for (;;) {
+        // Fed up to the byte that holds the next range's start, and no further, the inflater
+        // stops there: between blocks, exactly at it, when that start is a block boundary.
+        const std::uint64_t limit = target ? (*target + 7) / 8 : length;
+        if (fed < limit) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, limit - fed));
+            job.stream.read(fed, in.data(), n);
+            state->next_in = in.data();
+            state->avail_in = static_cast<std::uint32_t>(n);
+            fed += n;
+        } else if (!target) {
+            range.end = Range::End::damaged;  // cut short
+            return;
+        }
+        for (;;) {
+            state->next_out = out.get();
+            state->avail_out = static_cast<std::uint32_t>(kOut);
+            if (isal_inflate(state.get()) != ISAL_DECOMP_OK) {
                 range.end = Range::End::damaged;
                 return;
             }
-            std::uint8_t stored[4];
-            job.stream.read(trailer, stored, 4);
-            range.trailer = be32(stored);
-            range.end = Range::End::streamEnd;
+            const std::size_t produced = kOut - state->avail_out;
+            if (produced > 0 && !take(job, range, out.get(), produced)) return;
+            if (state->avail_out > 0) break;  // all it could give from the input it has
+        }
+        if (state->block_state == ISAL_BLOCK_INPUT_DONE || state->block_state == ISAL_BLOCK_FINISH) {
+            range.end = trailerAt(job, (position() + 7) / 8, range.trailer);
             return;
         }
-        if (!(z[0].data_type & 128)) continue;
-        // A block boundary: where a later range may start.
-        while (next < job.ranges.size() && bit >= 8 * job.ranges[next].nominal) {
-            const auto& start = startOf(job, next);
-            if (start && bit == *start) {
+        if (target && fed == limit) {
+            if (state->avail_in != 0) {
+                range.end = Range::End::doubt;  // an inflater that kept input it could have read
+                return;
+            }
+            if ((state->block_state == ISAL_BLOCK_NEW_HDR || state->block_state == ISAL_BLOCK_HDR) &&
+                position() == *target) {
                 range.end = Range::End::landed;
                 range.next = next;
                 return;
             }
-            if (start && bit < *start) break;
-            ++next;  // no start there, or one that was no block's
-        }
-        if (!readAlike(bit)) {
-            range.end = Range::End::doubt;
-            return;
+            ++next;  // passed: that start was no block's
+            target = nextStart(*target);
         }
     }
+}
+
+// Inflates range `k` from its start until the first block boundary where a later range
+// starts, or the stream's end.
+void inflateRange(Job& job, std::size_t k) {
+    std::uint64_t bit = 16;  // past the zlib header
+    std::size_t next = k + 1;
+    if (k > 0) {
+        const auto& start = startOf(job, k);
+        if (!start) return;
+        bit = *start;
+        if (!inflateUntilKnown(job, k, bit, next)) return;
+    }
+    inflateKnown(job, k, bit, next);
 }
 
 void work(Job& job) {

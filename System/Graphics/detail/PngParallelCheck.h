@@ -16,15 +16,18 @@ struct PngDataPiece {
 
 // The check of a large PNG's compressed image data on several cores. The stream is cut into
 // ranges; each range after the first starts at a place where a block header can be read, found
-// by looking, and is inflated without knowing the 32 KiB before it: three inflaters, each
+// by looking, and is inflated without knowing the 32 KiB before it: three zlib inflaters, each
 // primed with a different made-up window, tell which bytes came from that window and from
-// where, until a whole window of real bytes has gone by and one inflater goes on alone. In
-// order, each range's unknown bytes are then filled from the range before, and the checksum,
-// the size and every row's filter type are checked as PngImageData checks them. A range is
-// used only when the range before ends exactly where it starts, so each is read as the whole
-// stream is. Whatever this check cannot settle (a small stream, an interlaced picture, few
-// spare cores, a header read differently by different inflaters, any fault) is settled by
-// PngImageData fed the same bytes: the two never differ on what they accept.
+// where, until a block ends with a whole window of real bytes behind it. From there ISA-L
+// inflates the rest with that window, as the check on one core does, fed up to the byte that
+// holds the next range's start: it then stands between two blocks exactly there, or that start
+// was no block's and it goes on. In order, each range's unknown bytes are then filled from the
+// range before, and the checksum, the size and every row's filter type are checked as
+// PngImageData checks them. A range is used only when the range before ends exactly where it
+// starts, so each is read as the whole stream is. Whatever this check cannot settle (a small
+// stream, an interlaced picture, few spare cores, a header that inflaters might read
+// differently, a window that stays unknown, any fault) is settled by PngImageData fed the same
+// bytes: the two never differ on what they accept.
 class PngParallelCheck {
 public:
     struct Settings {
