@@ -1,20 +1,25 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "System/AppKit/detail/NSImageAheadQueue.h"
 #include "System/Foundation/FileDescriptor.h"
 
-namespace sys {
-class ImageSource;
-}
-
 namespace sys::detail {
+
+struct NSImageCopyAheadSlot {
+    std::uint64_t image = 0;
+    FileDescriptor folder;
+    bool done = false;
+    bool abandoned = false;
+    // The temporary copy, locked while `file` is open; no name when it failed or went.
+    std::string name;
+    FileDescriptor file;
+    std::uint64_t size = 0;
+};
 
 // Copies the file of the next image into the pasteboard store ahead of its write. Images made
 // from files are listed in the order they are made; once an image's bytes stand in a store,
@@ -24,12 +29,10 @@ namespace sys::detail {
 // it names. A copy is locked while this process holds it, and removed when its image goes
 // and at exit; one left by a killed process is removed by the store's next write. An image written out of the listed order is copied as it is
 // written, as it would be without this.
-class NSImageCopyAhead {
+class NSImageCopyAhead : public NSImageAheadQueue<NSImageCopyAheadSlot> {
 public:
     static NSImageCopyAhead& shared();
 
-    // Lists an image by a number that no other image of the process has.
-    void enlist(std::uint64_t image, std::shared_ptr<const ImageSource> source);
     // Forgets an image that goes away, and removes the copy made for it.
     void forget(std::uint64_t image);
     // Names the copy made ahead for `image` `name` in the folder `folderFd` (waiting for it
@@ -39,24 +42,8 @@ public:
     // there.
     void stored(std::uint64_t image, int folderFd);
 
-    // How many copies were started ahead in this process (statistics for tests and benchmarks).
-    std::uint64_t madeAhead() const;
-
 private:
-    struct Listed {
-        std::uint64_t image;
-        std::shared_ptr<const ImageSource> source;
-    };
-    struct Slot {
-        std::uint64_t image = 0;
-        FileDescriptor folder;
-        bool done = false;
-        bool abandoned = false;
-        // The temporary copy, locked while `file` is open; no name when it failed or went.
-        std::string name;
-        FileDescriptor file;
-        std::uint64_t size = 0;
-    };
+    using Slot = NSImageCopyAheadSlot;
 
     NSImageCopyAhead();
     void startNextLocked(int folderFd);
@@ -65,12 +52,6 @@ private:
     static void abandonLocked(Slot& slot);
     static void removeCopy(Slot& slot);
     void removeAtExit();
-
-    mutable std::mutex mutex_;
-    std::condition_variable finished_;
-    std::deque<Listed> listed_;
-    std::shared_ptr<Slot> slot_;
-    std::uint64_t madeAhead_ = 0;
 };
 
 }  // namespace sys::detail
