@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "CorvaleKit/platform/TextKit.h"
@@ -248,6 +249,8 @@ TEST_F(DesktopClipboardTest, AWriteServedAfterAnotherApplicationTookTheClipboard
     };
     const xcb_window_t ours = selectionOwner();
     ::kill(owner[0], SIGSTOP);
+    // Whatever fails below, the owner is not left stopped.
+    std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&owner[0], [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
     pid_t taker = Xclip::hold(writeFile("note.txt", "from another application"));
     EXPECT_TRUE(corvale::test::eventually([&] {
         const xcb_window_t now = selectionOwner();
