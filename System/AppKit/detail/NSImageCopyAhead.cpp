@@ -35,6 +35,35 @@ NSImageCopyAhead::NSImageCopyAhead() {
     std::atexit([] { shared().removeAtExit(); });
 }
 
+void NSImageCopyAhead::prepared(FileDescriptor folder) {
+    std::lock_guard lock(mutex_);
+    prepared_ = std::move(folder);
+}
+
+void NSImageCopyAhead::checking(const std::shared_ptr<const ImageSource>& source) {
+    std::lock_guard lock(mutex_);
+    if (slot_ || !prepared_ || !source->inFile()) return;
+    startCopyLocked(0, source.get(), source, prepared_.get());
+}
+
+void NSImageCopyAhead::failed(const ImageSource* source) {
+    std::lock_guard lock(mutex_);
+    if (slot_ && slot_->image == 0 && slot_->checked == source) {
+        abandonLocked(*slot_);
+        slot_.reset();
+    }
+}
+
+void NSImageCopyAhead::enlist(std::uint64_t image, std::shared_ptr<const ImageSource> source) {
+    std::lock_guard lock(mutex_);
+    if (slot_ && slot_->image == 0 && slot_->checked == source.get()) {
+        slot_->image = image;
+        slot_->checked = nullptr;
+        return;
+    }
+    listed_.push_back({image, std::move(source)});
+}
+
 void NSImageCopyAhead::forget(std::uint64_t image) {
     std::lock_guard lock(mutex_);
     unlistLocked(image);
@@ -78,14 +107,20 @@ void NSImageCopyAhead::stored(std::uint64_t image, int folderFd) {
 void NSImageCopyAhead::startNextLocked(int folderFd) {
     auto next = nextLocked();
     if (!next) return;
+    startCopyLocked(next->image, nullptr, std::move(next->source), folderFd);
+}
+
+void NSImageCopyAhead::startCopyLocked(std::uint64_t image, const ImageSource* checked,
+                                       std::shared_ptr<const ImageSource> source, int folderFd) {
     auto slot = std::make_shared<Slot>();
-    slot->image = next->image;
+    slot->image = image;
+    slot->checked = checked;
     // Without its own descriptor on the folder it is copied as it is written.
     slot->folder = FileDescriptor(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!slot->folder) return;
     startLocked(slot);
     DispatchQueue::global(QoS::userInitiated).async(
-        [this, slot, source = std::move(next->source)]() mutable { copy(slot, std::move(source)); });
+        [this, slot, source = std::move(source)]() mutable { copy(slot, std::move(source)); });
 }
 
 void NSImageCopyAhead::copy(const std::shared_ptr<Slot>& slot, std::shared_ptr<const ImageSource> source) {
