@@ -143,12 +143,12 @@ void DesktopClipboardBackend::announce() const {
     startOwner(false);
 }
 
-void DesktopClipboardBackend::prepareForWriting() {
+FileDescriptor DesktopClipboardBackend::prepareForWriting() {
     std::lock_guard lock(ownerMutex_);
-    if (owner_) return;
     // The owner watches the store's folder from its start, before our first write makes it.
-    store_.prepareFolder();
-    startOwner(true);
+    FileDescriptor folder = store_.prepareFolder();
+    if (!owner_) startOwner(true);
+    return folder;
 }
 
 std::optional<std::vector<std::string>> DesktopClipboardBackend::foreignMimeTypes() const {

@@ -47,7 +47,7 @@ public:
                  std::shared_ptr<const PasteboardData> data) override;
     // Starts an owner now when none runs; it connects to the desktop while our bytes are
     // made, and takes the clipboard when our write is in the store.
-    void prepareForWriting() override;
+    FileDescriptor prepareForWriting() override;
 
 private:
     // Puts the store's generation on the desktop: the owner we started is asked and answers

@@ -81,13 +81,20 @@ std::shared_ptr<NSImage> NSImage::fromSource(std::shared_ptr<const ImageSource> 
 
 std::shared_ptr<NSImage> NSImage::contentsOf(const URL& url) {
     if (!url.isFileURL()) return nullptr;
-    auto image = fromSource(ImageSource::createWithURL(url));
+    auto source = ImageSource::createWithURL(url);
+    // Copied into a pasteboard prepared for writing while it is checked.
+    if (source) NSImageCopyAhead::shared().checking(source);
+    auto image = fromSource(source);
+    if (!image) {
+        if (source) NSImageCopyAhead::shared().failed(source.get());
+        return nullptr;
+    }
     // A file made into an image is usually on its way to a pasteboard, as one of several.
-    if (image && image->source_->format() != ImageFormat::png) {
+    if (image->source_->format() != ImageFormat::png) {
         image->enlisted_ = true;
         NSImageEncodeAhead::shared().enlist(image->serial_, image->source_);
     }
-    if (image && image->source_->inFile()) {
+    if (image->source_->inFile()) {
         image->copyEnlisted_ = true;
         NSImageCopyAhead::shared().enlist(image->serial_, image->source_);
     }

@@ -1,3 +1,4 @@
+#include "System/AppKit/detail/NSImageCopyAhead.h"
 #include "System/AppKit/NSPasteboard.h"
 
 #include <cstdio>
@@ -94,7 +95,9 @@ int NSPasteboard::changeCount() const {
 void NSPasteboard::prepareForWriting() {
     guarded(
         [&] {
-            backend_->prepareForWriting();
+            // The first image made from a file is copied there while it is checked.
+            if (FileDescriptor folder = backend_->prepareForWriting())
+                detail::NSImageCopyAhead::shared().prepared(std::move(folder));
             return 0;
         },
         0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "System/AppKit/NSPasteboardItem.h"
+#include "System/Foundation/FileDescriptor.h"
 
 namespace sys {
 
@@ -41,8 +42,10 @@ public:
                          std::shared_ptr<const PasteboardData> data) = 0;
 
     // A writer that knows it will write soon says so, so a backend with slow preparations
-    // (a desktop clipboard's owner to start) makes them meanwhile. Nothing is written.
-    virtual void prepareForWriting() {}
+    // (a desktop clipboard's owner to start) makes them meanwhile. Nothing is written. The
+    // folder the written files will stand in, when the backend keeps them in one (files can be
+    // copied there ahead of the write); an invalid descriptor otherwise.
+    virtual FileDescriptor prepareForWriting() { return FileDescriptor(); }
 };
 
 }  // namespace sys

@@ -370,10 +370,10 @@ std::filesystem::path PasteboardStore::root() const { return root_ ? *root_ : de
 
 std::filesystem::path PasteboardStore::folder() const { return root() / folderName(name_); }
 
-void PasteboardStore::prepareFolder() const {
+FileDescriptor PasteboardStore::prepareFolder() const {
     const std::string rootPath = root().string();
     FileDescriptor rootFd = openPrivateFolder(AT_FDCWD, rootPath, rootPath, true);
-    openPrivateFolder(rootFd.get(), folderName(name_), folder().string(), true);
+    return openPrivateFolder(rootFd.get(), folderName(name_), folder().string(), true);
 }
 
 int PasteboardStore::changeCount() const {

@@ -43,8 +43,10 @@ public:
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const;
     // Makes the pasteboard's folder (and the root) when missing, private to the user, so it
-    // can be watched before the first write; throws sys::Error when it is not safe to use.
-    void prepareFolder() const;
+    // can be watched before the first write; the folder, opened. Throws sys::Error when it is
+    // not safe to use.
+    FileDescriptor prepareFolder() const;
+    FileDescriptor prepareForWriting() override { return prepareFolder(); }
 
     int changeCount() const override;
     PasteboardContents contents() const override;

@@ -49,11 +49,16 @@ bool SelectionServer::take() {
     const xcb_timestamp_t now = x_.serverTime();
     if (now == 0) return false;
     xcb_set_selection_owner(x_.get(), x_.window(), clipboard_, now);
+    const bool ours = owns();
+    if (ours) acquired_ = now;
+    return ours;
+}
+
+bool SelectionServer::owns() {
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(x_.get(), xcb_get_selection_owner(x_.get(), clipboard_), nullptr);
     const bool ours = owner && owner->owner == x_.window();
     std::free(owner);
-    if (ours) acquired_ = now;
     return ours;
 }
 
@@ -75,7 +80,9 @@ SelectionServer::Outcome SelectionServer::handle(const xcb_generic_event_t& even
     }
     case XCB_SELECTION_CLEAR: {
         const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
-        if (clear.selection == clipboard_ && clear.owner == x_.window()) return Outcome::lost;
+        // A clear read after we took the selection again (serving a write that came first) is
+        // news of an owner that has since lost it to us: only the server knows which it is.
+        if (clear.selection == clipboard_ && clear.owner == x_.window() && !owns()) return Outcome::lost;
         break;
     }
     default:

@@ -55,6 +55,9 @@ public:
     std::size_t pieceBytes() const { return piece_; }
 
 private:
+    // Whether the server names our window as the selection's owner now.
+    bool owns();
+
     struct Offered {
         xcb_atom_t target;
         xcb_atom_t type;

@@ -35,14 +35,38 @@ NSImageCopyAhead::NSImageCopyAhead() {
     std::atexit([] { shared().removeAtExit(); });
 }
 
+void NSImageCopyAhead::prepared(FileDescriptor folder) {
+    std::lock_guard lock(mutex_);
+    prepared_ = std::move(folder);
+}
+
+void NSImageCopyAhead::checking(const std::shared_ptr<const ImageSource>& source) {
+    std::lock_guard lock(mutex_);
+    if (slot_ || !prepared_ || !source->inFile()) return;
+    startCopyLocked(0, source.get(), source, prepared_.get());
+}
+
+void NSImageCopyAhead::failed(const ImageSource* source) {
+    std::lock_guard lock(mutex_);
+    if (slot_ && slot_->image == 0 && slot_->checked == source) {
+        abandonLocked(*slot_);
+        slot_.reset();
+    }
+}
+
 void NSImageCopyAhead::enlist(std::uint64_t image, std::shared_ptr<const ImageSource> source) {
     std::lock_guard lock(mutex_);
+    if (slot_ && slot_->image == 0 && slot_->checked == source.get()) {
+        slot_->image = image;
+        slot_->checked = nullptr;
+        return;
+    }
     listed_.push_back({image, std::move(source)});
 }
 
 void NSImageCopyAhead::forget(std::uint64_t image) {
     std::lock_guard lock(mutex_);
-    std::erase_if(listed_, [&](const Listed& listed) { return listed.image == image; });
+    unlistLocked(image);
     if (slot_ && slot_->image == image) {
         abandonLocked(*slot_);
         slot_.reset();
@@ -51,11 +75,8 @@ void NSImageCopyAhead::forget(std::uint64_t image) {
 
 std::optional<std::uint64_t> NSImageCopyAhead::place(std::uint64_t image, int folderFd, const std::string& name) {
     std::unique_lock lock(mutex_);
-    if (!slot_ || slot_->image != image) return std::nullopt;
-    auto slot = slot_;
-    finished_.wait(lock, [&] { return slot->done; });
-    if (slot_ == slot) slot_.reset();
-    if (slot->name.empty()) return std::nullopt;
+    auto slot = finishedSlotLocked(image, lock);
+    if (!slot || slot->name.empty()) return std::nullopt;
     // A second name, not a rename: the store's watchers take a file moved in for a new
     // generation, which only the manifest's replacement makes. A copy made for a folder on
     // another file system cannot be named there.
@@ -78,24 +99,28 @@ std::optional<std::uint64_t> NSImageCopyAhead::place(std::uint64_t image, int fo
 
 void NSImageCopyAhead::stored(std::uint64_t image, int folderFd) {
     std::lock_guard lock(mutex_);
-    std::erase_if(listed_, [&](const Listed& listed) { return listed.image == image; });
+    unlistLocked(image);
     // The next one is copied while the writer pauses.
     startNextLocked(folderFd);
 }
 
 void NSImageCopyAhead::startNextLocked(int folderFd) {
-    if (slot_ || listed_.empty()) return;
-    Listed next = std::move(listed_.front());
-    listed_.pop_front();
+    auto next = nextLocked();
+    if (!next) return;
+    startCopyLocked(next->image, nullptr, std::move(next->source), folderFd);
+}
+
+void NSImageCopyAhead::startCopyLocked(std::uint64_t image, const ImageSource* checked,
+                                       std::shared_ptr<const ImageSource> source, int folderFd) {
     auto slot = std::make_shared<Slot>();
-    slot->image = next.image;
+    slot->image = image;
+    slot->checked = checked;
     // Without its own descriptor on the folder it is copied as it is written.
     slot->folder = FileDescriptor(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!slot->folder) return;
-    slot_ = slot;
-    ++madeAhead_;
+    startLocked(slot);
     DispatchQueue::global(QoS::userInitiated).async(
-        [this, slot, source = std::move(next.source)]() mutable { copy(slot, std::move(source)); });
+        [this, slot, source = std::move(source)]() mutable { copy(slot, std::move(source)); });
 }
 
 void NSImageCopyAhead::copy(const std::shared_ptr<Slot>& slot, std::shared_ptr<const ImageSource> source) {
@@ -107,8 +132,7 @@ void NSImageCopyAhead::copy(const std::shared_ptr<Slot>& slot, std::shared_ptr<c
             std::lock_guard lock(mutex_);
             if (slot->abandoned) {
                 ::unlinkat(slot->folder.get(), temp.name.c_str(), 0);
-                slot->done = true;
-                finished_.notify_all();
+                doneLocked(*slot);
                 return;
             }
             // Named now, so that it is removed whenever the image goes.
@@ -127,8 +151,7 @@ void NSImageCopyAhead::copy(const std::shared_ptr<Slot>& slot, std::shared_ptr<c
     } else {
         removeCopy(*slot);
     }
-    slot->done = true;
-    finished_.notify_all();
+    doneLocked(*slot);
 }
 
 void NSImageCopyAhead::abandonLocked(Slot& slot) {
@@ -148,11 +171,6 @@ void NSImageCopyAhead::removeAtExit() {
     listed_.clear();
     if (slot_) abandonLocked(*slot_);
     slot_.reset();
-}
-
-std::uint64_t NSImageCopyAhead::madeAhead() const {
-    std::lock_guard lock(mutex_);
-    return madeAhead_;
 }
 
 }  // namespace sys::detail

@@ -1,20 +1,26 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "System/AppKit/detail/NSImageAheadQueue.h"
 #include "System/Foundation/FileDescriptor.h"
 
-namespace sys {
-class ImageSource;
-}
-
 namespace sys::detail {
+
+struct NSImageCopyAheadSlot {
+    std::uint64_t image = 0;  // 0 while the image is still being checked
+    const ImageSource* checked = nullptr;
+    FileDescriptor folder;
+    bool done = false;
+    bool abandoned = false;
+    // The temporary copy, locked while `file` is open; no name when it failed or went.
+    std::string name;
+    FileDescriptor file;
+    std::uint64_t size = 0;
+};
 
 // Copies the file of the next image into the pasteboard store ahead of its write. Images made
 // from files are listed in the order they are made; once an image's bytes stand in a store,
@@ -22,13 +28,23 @@ namespace sys::detail {
 // store's folder while the writer pauses, and its write gives the copy its item name instead
 // of copying. At most one copy is made ahead, so the store holds at most one file more than
 // it names. A copy is locked while this process holds it, and removed when its image goes
-// and at exit; one left by a killed process is removed by the store's next write. An image written out of the listed order is copied as it is
-// written, as it would be without this.
-class NSImageCopyAhead {
+// and at exit; one left by a killed process is removed by the store's next write. An image
+// written out of the listed order is copied as it is written, as it would be without this.
+// Once a pasteboard has prepared for writing, a file made into an image is copied into that
+// pasteboard's folder already while it is checked, when no other copy is under way.
+class NSImageCopyAhead : public NSImageAheadQueue<NSImageCopyAheadSlot> {
 public:
     static NSImageCopyAhead& shared();
 
-    // Lists an image by a number that no other image of the process has.
+    // The folder of a pasteboard that will be written soon.
+    void prepared(FileDescriptor folder);
+    // `source`'s file is about to be checked for an image: copied meanwhile when a folder was
+    // prepared and no copy is under way.
+    void checking(const std::shared_ptr<const ImageSource>& source);
+    // The check of `source` failed: its copy, if one was started, is removed.
+    void failed(const ImageSource* source);
+    // Lists an image by a number that no other image of the process has (the copy started
+    // while its source was checked becomes its own).
     void enlist(std::uint64_t image, std::shared_ptr<const ImageSource> source);
     // Forgets an image that goes away, and removes the copy made for it.
     void forget(std::uint64_t image);
@@ -39,38 +55,20 @@ public:
     // there.
     void stored(std::uint64_t image, int folderFd);
 
-    // How many copies were started ahead in this process (statistics for tests and benchmarks).
-    std::uint64_t madeAhead() const;
-
 private:
-    struct Listed {
-        std::uint64_t image;
-        std::shared_ptr<const ImageSource> source;
-    };
-    struct Slot {
-        std::uint64_t image = 0;
-        FileDescriptor folder;
-        bool done = false;
-        bool abandoned = false;
-        // The temporary copy, locked while `file` is open; no name when it failed or went.
-        std::string name;
-        FileDescriptor file;
-        std::uint64_t size = 0;
-    };
+    using Slot = NSImageCopyAheadSlot;
 
     NSImageCopyAhead();
     void startNextLocked(int folderFd);
+    void startCopyLocked(std::uint64_t image, const ImageSource* checked, std::shared_ptr<const ImageSource> source,
+                         int folderFd);
     void copy(const std::shared_ptr<Slot>& slot, std::shared_ptr<const ImageSource> source);
     // Removes the slot's copy, now when it is finished, else by its worker when it is.
     static void abandonLocked(Slot& slot);
     static void removeCopy(Slot& slot);
     void removeAtExit();
 
-    mutable std::mutex mutex_;
-    std::condition_variable finished_;
-    std::deque<Listed> listed_;
-    std::shared_ptr<Slot> slot_;
-    std::uint64_t madeAhead_ = 0;
+    FileDescriptor prepared_;
 };
 
 }  // namespace sys::detail

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 
+#include "System/AppKit/detail/NSImageAheadQueue.h"
 #include "System/Foundation/Data.h"
 
-namespace sys {
-class ImageSource;
-}
-
 namespace sys::detail {
+
+struct NSImageEncodeAheadSlot {
+    std::uint64_t image = 0;
+    bool done = false;
+    std::shared_ptr<const Data> png;  // null when the encode failed
+};
 
 // Makes the pasteboard PNG of the next image ahead of its write. Images that must be
 // encoded for the pasteboard (any format but PNG) are listed in the order they are made;
@@ -21,40 +21,18 @@ namespace sys::detail {
 // At most one image is made ahead, and its bytes are handed over once: memory stays within
 // the image being written and the one after it. An image written out of the listed order
 // is encoded as it is written, as it would be without this.
-class NSImageEncodeAhead {
+class NSImageEncodeAhead : public NSImageAheadQueue<NSImageEncodeAheadSlot> {
 public:
     static NSImageEncodeAhead& shared();
 
-    // Lists an image by a number that no other image of the process has; its source is kept
-    // until the image is forgotten or made.
-    void enlist(std::uint64_t image, std::shared_ptr<const ImageSource> source);
     // Forgets an image that goes away, and the bytes made for it.
     void forget(std::uint64_t image);
     // The PNG made ahead for `image`, waiting for it when it is being made; null when none
     // was (the caller encodes). Starts the next image's encode either way.
     std::shared_ptr<const Data> take(std::uint64_t image);
 
-    // How many encodes were started ahead in this process (statistics for tests and benchmarks).
-    std::uint64_t madeAhead() const;
-
 private:
-    struct Listed {
-        std::uint64_t image;
-        std::shared_ptr<const ImageSource> source;
-    };
-    struct Slot {
-        std::uint64_t image = 0;
-        bool done = false;
-        std::shared_ptr<const Data> png;  // null when the encode failed
-    };
-
     void startNextLocked();
-
-    mutable std::mutex mutex_;
-    std::condition_variable finished_;
-    std::deque<Listed> listed_;
-    std::shared_ptr<Slot> slot_;
-    std::uint64_t madeAhead_ = 0;
 };
 
 }  // namespace sys::detail

@@ -311,6 +311,37 @@ TEST_F(NSImageWritingTest, TheNextPngIsCopiedAheadAndEachWriteKeepsItsOwnBytes) 
     }
 }
 
+// A pasteboard prepared for writing gets the first file's copy while the file is checked: the
+// write then only names it. A file that fails its check leaves nothing behind.
+TEST_F(NSImageWritingTest, AFileIsCopiedIntoAPreparedPasteboardWhileItIsChecked) {
+    auto& pasteboard = sys::NSPasteboard::general();
+    auto& ahead = sys::detail::NSImageCopyAhead::shared();
+    pasteboard.prepareForWriting();
+    struct Case {
+        const char* file;
+        bool image;
+    };
+    for (const Case& c : {Case{"truncated.png", false}, Case{"undecodable.png", false}, Case{"rgba.png", true},
+                          Case{"photo.jpg", true}}) {
+        SCOPED_TRACE(c.file);
+        const auto before = ahead.madeAhead();
+        auto image = NSImage::contentsOf(fixtureURL(c.file));
+        EXPECT_EQ(image != nullptr, c.image);
+        EXPECT_EQ(ahead.madeAhead() - before, 1u) << "copied while checked";
+        if (!image) {
+            EXPECT_TRUE(corvale::test::eventually([] { return strays("general").empty(); }));
+            continue;
+        }
+        pasteboard.clearContents();
+        ASSERT_TRUE(pasteboard.writeObjects({image}));
+        EXPECT_EQ(ahead.madeAhead() - before, 1u) << "the write made no copy of its own ahead";
+        EXPECT_EQ(pasteboard.dataForType(image->writableTypes().back()), fixtureData(c.file));
+        EXPECT_TRUE(corvale::test::eventually([] { return strays("general").empty(); }));
+    }
+    // The folder belongs to this test's home.
+    ahead.prepared(sys::FileDescriptor());
+}
+
 // The exit child: writes one PNG, so the next is copied ahead, and ends normally while the
 // copy waits for a write that never comes.
 int runExitChildIfAsked() {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "CorvaleKit/platform/TextKit.h"
@@ -219,6 +220,54 @@ TEST_F(DesktopClipboardTest, AnotherApplicationTakingTheClipboardEndsOurOwnerAnd
     ASSERT_TRUE(text);
     EXPECT_EQ(text->string(), "from another application");
     EXPECT_EQ(backend.changeCount(), before + 1);
+    Xclip::release(taker);
+}
+
+TEST_F(DesktopClipboardTest, AWriteServedAfterAnotherApplicationTookTheClipboardStaysOnTheDesktop) {
+    // Another application takes the clipboard while our owner is busy; a write comes before
+    // the owner reads that news. Serving the write takes the clipboard back, so the news is
+    // stale by then: the owner must not end with the newest image, nor mark the store as
+    // another application's.
+    const auto first = corvale::test::fixture("Graphics/rgba.png");
+    const auto second = corvale::test::fixture("Graphics/grey16.png");
+    ASSERT_EQ(rivelle({first.string()}).status, 0);
+    ASSERT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(first)));
+    const auto owner = corvale::test::clipboardOwnerPids(root_);
+    ASSERT_EQ(owner.size(), 1u);
+    PasteboardStore store("general");
+    const int before = store.changeCount();
+
+    // Asked of the server: a reader would wait for ever on the stopped owner.
+    auto x = XConnection::open(server().display());
+    ASSERT_TRUE(x);
+    auto selectionOwner = [&] {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(x->get(), xcb_get_selection_owner(x->get(), x->atom("CLIPBOARD")), nullptr);
+        const xcb_window_t window = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return window;
+    };
+    const xcb_window_t ours = selectionOwner();
+    ::kill(owner[0], SIGSTOP);
+    // Whatever fails below, the owner is not left stopped.
+    std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&owner[0], [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
+    pid_t taker = Xclip::hold(writeFile("note.txt", "from another application"));
+    EXPECT_TRUE(corvale::test::eventually([&] {
+        const xcb_window_t now = selectionOwner();
+        return now != ours && now != XCB_WINDOW_NONE;
+    }));
+    corvale::test::ProcessRun second_run;
+    std::thread writer([&] { second_run = rivelle({second.string()}); });
+    // The write is in the store, and its writer waits for the stopped owner's answer.
+    EXPECT_TRUE(corvale::test::eventually([&] { return store.changeCount() > before; }));
+    ::kill(owner[0], SIGCONT);
+    writer.join();
+    EXPECT_EQ(second_run.status, 0);
+    EXPECT_TRUE(desktopOffers("image/png", corvale::test::fileBytes(second)));
+    auto stored = store.dataForType(NSPasteboardType::png);
+    ASSERT_TRUE(stored) << "the store was marked as another application's";
+    EXPECT_EQ(stored->string(), corvale::test::fileBytes(second));
+    EXPECT_EQ(owners(), 1);
     Xclip::release(taker);
 }
 
