@@ -5,7 +5,9 @@
 // the whole picture, shown as held_MB. zlib-ng is not in Debian 12. The first rows are the
 // check itself (every chunk's checksum, the rows counted), through the public API: on one core
 // (ISA-L, as a check of a small file runs) and in ranges on every core (what a large file gets;
-// ranges=1 when it was settled that way), timed by the wall clock.
+// ranges=1 when it was settled that way), timed by the wall clock. Run with
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true so that the two take
+// turns on a shared machine.
 #include <benchmark/benchmark.h>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
@@ -44,16 +46,16 @@ Sample makeSample(Kind kind) {
     if (VIPS_INIT("bench")) vips_error_exit(nullptr);
     const bool grain = kind != photo;
     // The small one: about 1.3 MB, the size of a screenshot.
-    const int kWidth = kind == smallGrain ? 820 : 4000, kHeight = kind == smallGrain ? 600 : 3000;
+    const int width = kind == smallGrain ? 820 : 4000, height = kind == smallGrain ? 600 : 3000;
     vips::VImage rgb;
     if (grain) {
-        auto band = [&] { return vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 30.0)->set("mean", 128.0)); };
+        auto band = [&] { return vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 30.0)->set("mean", 128.0)); };
         rgb = band().bandjoin(band()).bandjoin(band());
     } else {
-        auto xyz = vips::VImage::xyz(kWidth, kHeight);
+        auto xyz = vips::VImage::xyz(width, height);
         auto x = xyz.extract_band(0), y = xyz.extract_band(1);
-        auto noise = vips::VImage::gaussnoise(kWidth, kHeight, vips::VImage::option()->set("sigma", 6.0));
-        rgb = (x * (255.0 / kWidth) + noise).bandjoin(y * (255.0 / kHeight) + noise).bandjoin((x + y) * (255.0 / 7000) + noise);
+        auto noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 6.0));
+        rgb = (x * (255.0 / width) + noise).bandjoin(y * (255.0 / height) + noise).bandjoin((x + y) * (255.0 / 7000) + noise);
     }
     rgb = rgb.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     void* buffer = nullptr;
@@ -69,7 +71,7 @@ Sample makeSample(Kind kind) {
         if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) sample.zlib.insert(sample.zlib.end(), bytes + at + 8, bytes + at + 8 + n);
         at += 12 + n;
     }
-    sample.inflated = static_cast<std::size_t>(kHeight) * (1 + static_cast<std::size_t>(kWidth) * 3);
+    sample.inflated = static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * 3);
     return sample;
 }
 

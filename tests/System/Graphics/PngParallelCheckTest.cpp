@@ -283,6 +283,9 @@ TEST_F(PngParallelCheckTest, ManyChecksAtOnceAllGetTheirVerdict) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(right.load(), 24);
+    // Every core they took is given back: the next check has them all again.
+    EXPECT_TRUE(verdict(whole).empty());
+    EXPECT_TRUE(PngParallelCheck::lastCheckRanInRanges());
 }
 
 }  // namespace
