@@ -157,14 +157,16 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
     };
 
     // Copies that reach before the stream's start: a preset dictionary the header does not name.
-    // The first part holds literals only; the range after it starts where the copies do.
+    // The first part holds literals only; the range after it starts where the copies do. The
+    // rows are whole, every filter type one of the five: the copies are the only fault.
     std::string beforeStart;
     {
         std::mt19937 random(7);
         std::string dictionary(32768, '\0'), literals(3000, '\0'), copies;
-        for (char& c : dictionary) c = static_cast<char>(random());
-        for (char& c : literals) c = static_cast<char>(random());
+        for (char& c : dictionary) c = static_cast<char>(random() % 5);
+        for (std::size_t i = 0; i < literals.size(); ++i) literals[i] = static_cast<char>(i % kRowBytes ? random() : 0);
         for (std::size_t i = 0; copies.size() < 20000; i += 11) copies += dictionary.substr(20000 + i % 9000, 6) + "\x01\x02";
+        copies.resize((literals.size() + copies.size()) / kRowBytes * kRowBytes - literals.size());
         z_stream z{};
         deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), 32768);
@@ -180,9 +182,7 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
         out.resize(z.total_out);
         deflateEnd(&z);
         const std::string all = literals + copies;
-        // As tall as the bytes it holds, so only the copies are wrong.
-        const std::uint32_t rows = static_cast<std::uint32_t>(all.size() / kRowBytes);
-        beforeStart = pngOf(zlibOf(out, all).substr(0), rows);
+        beforeStart = pngOf(zlibOf(out, all), static_cast<std::uint32_t>(all.size() / kRowBytes));
     }
 
     // Every row the same: the copies never let a range learn its window.
