@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -115,6 +116,9 @@ private:
     FileDescriptor file_;
 };
 
+// Adler-32's modulus.
+constexpr std::uint32_t kAdlerBase = 65521;
+
 // Where each range starts, how it ended and what it leaves for the ranges after it.
 struct Range {
     std::uint64_t nominal = 0;  // the byte its share of the stream starts at
@@ -123,36 +127,51 @@ struct Range {
     std::optional<std::uint64_t> start;  // the bit its first block starts at
 
     enum class End { none, landed, streamEnd, damaged, doubt } end = End::none;
-    std::size_t next = 0;        // the range whose start it reached
-    std::uint32_t trailer = 0;   // the stored checksum, when it ended the stream
+    std::size_t next = 0;       // the range whose start it reached
+    std::uint32_t trailer = 0;  // the stored checksum, when it ended the stream
 
-    // What it gave before the window was known: three inflaters' output, which agree where a
-    // byte is known and otherwise name the window's byte it copies.
-    std::vector<std::uint8_t> first, second, third;
-    // What it gave after, looked at as it came.
-    bool streaming = false;
-    std::uint64_t streamed = 0;
+    // All it gave, and the Adler-32 of it with every byte copied from the unknown window
+    // (before the real one was known) counted as zero.
+    std::uint64_t given = 0;
     std::uint32_t adler = 1;
-    // The places (counted from the start of the streamed part, modulo the row's length) where
-    // rows could start: every byte there is a filter type.
+    // Those bytes, as sums per index of the window they copy: how many there are, and the sum
+    // of their places in the range (modulo Adler-32's modulus). The window's real bytes then
+    // give their share of the checksum without a byte having been kept.
+    std::vector<std::uint32_t> copies, places;
+    // The places (counted from the range's start, modulo the row's length) where rows could
+    // start: every byte there is a filter type, or one copied from the window, listed with the
+    // place and the index it copies.
     std::vector<std::uint32_t> rowStarts;
-    // The last 32 KiB of its output (and up to as much before them), for the range after it.
-    std::vector<std::uint8_t> tail;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> copiedRowStarts;
+    // The index last listed for each place: the same copy row after row is listed once.
+    std::vector<std::uint16_t> lastListed;
+    std::size_t listedKept = 0;  // how many were listed when the list was last looked through
+    // The last 32 KiB it gave (and up to as much before them), as two inflaters gave them: equal
+    // where a byte is known, else naming the window's byte it copies. Once the window is known
+    // only the first is kept.
+    std::vector<std::uint8_t> tail, tailSecond;
 };
 
+// The two made-up windows: a byte copied from either is told by the two differing, and they
+// name the index it copies (the second less the first, less one, is the index's high byte).
+std::uint8_t madeUp(int which, std::size_t i) {
+    const auto low = static_cast<std::uint8_t>(i);
+    return which == 0 ? low : static_cast<std::uint8_t>((i >> 8) + low + 1);
+}
+
+std::uint16_t copiedIndex(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::uint16_t>(first | (static_cast<std::uint8_t>(second - first - 1) << 8));
+}
+
 struct Job {
-    Job(const Stream& stream, std::uint64_t expected, std::uint64_t rowBytes, const PngParallelCheck::Settings& settings,
-        std::size_t count)
-        : stream(stream), expected(expected), rowBytes(rowBytes), settings(settings), ranges(count) {}
+    Job(const Stream& stream, std::uint64_t expected, std::uint64_t rowBytes, std::size_t count)
+        : stream(stream), expected(expected), rowBytes(rowBytes), ranges(count) {}
 
     const Stream& stream;
     std::uint64_t expected, rowBytes;
-    PngParallelCheck::Settings settings;
+    std::uint64_t scanWindow = 0;
     std::vector<Range> ranges;
     std::atomic<std::size_t> nextRange{0};
-    // Set when a range's window stays unknown: the stream is one of many copies (a photograph,
-    // a drawing), which the one-core check reads fastest; the other ranges stop too.
-    std::atomic<bool> abandoned{false};
     std::mutex mutex;
     std::condition_variable allDone;
     std::size_t done = 0;
@@ -162,7 +181,7 @@ struct Job {
 const std::optional<std::uint64_t>& startOf(Job& job, std::size_t k) {
     Range& range = job.ranges[k];
     std::call_once(range.looked, [&] {
-        const std::uint64_t window = std::min(job.settings.scanWindow, range.share);
+        const std::uint64_t window = std::min(job.scanWindow, range.share);
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::uint64_t>(window + kLookahead, job.stream.length() - range.nominal));
         std::vector<std::uint8_t> bytes(count);
@@ -178,22 +197,98 @@ void trackRowStarts(Range& range, std::uint64_t rowBytes) {
     for (std::size_t i = 0; i < range.rowStarts.size(); ++i) range.rowStarts[i] = static_cast<std::uint32_t>(i);
 }
 
-// Keeps the places where rows could start that hold a filter type in `bytes`, which follow
-// `before` bytes of the streamed part.
-void keepRowStarts(std::vector<std::uint32_t>& starts, std::uint64_t rowBytes, std::uint64_t before,
-                   const std::uint8_t* bytes, std::size_t count) {
-    const std::uint64_t shift = before % rowBytes;
+// Keeps the places where rows could start that hold a filter type in `bytes` (or, where
+// `second` is given and differs, a byte copied from the window, which is listed), the
+// range having given `before` bytes before them.
+void keepRowStarts(Range& range, std::uint64_t rowBytes, const std::uint8_t* bytes, const std::uint8_t* second,
+                   std::size_t count) {
+    const std::uint64_t shift = range.given % rowBytes;
     std::size_t kept = 0;
-    for (const std::uint32_t place : starts) {
+    for (const std::uint32_t place : range.rowStarts) {
         bool holds = true;
-        for (std::uint64_t at = (place + rowBytes - shift) % rowBytes; at < count; at += rowBytes)
-            if (bytes[at] > 4) {
+        for (std::uint64_t at = (place + rowBytes - shift) % rowBytes; at < count; at += rowBytes) {
+            if (second && bytes[at] != second[at]) {
+                const std::uint16_t index = copiedIndex(bytes[at], second[at]);
+                if (range.lastListed[place] != index) {
+                    range.copiedRowStarts.emplace_back(place, index);
+                    range.lastListed[place] = index;
+                }
+            } else if (bytes[at] > 4) {
                 holds = false;
                 break;
             }
-        if (holds) starts[kept++] = place;
+        }
+        if (holds) range.rowStarts[kept++] = place;
     }
-    starts.resize(kept);
+    range.rowStarts.resize(kept);
+    // The listed bytes of places that are out no longer matter: dropped whenever the list has
+    // doubled since it was last looked through.
+    if (range.copiedRowStarts.size() > 2 * range.listedKept + 4096) {
+        std::erase_if(range.copiedRowStarts, [&](const auto& copied) {
+            return !std::binary_search(range.rowStarts.begin(), range.rowStarts.end(), copied.first);
+        });
+        range.listedKept = range.copiedRowStarts.size();
+    }
+}
+
+// How many copied bytes where rows may start a range lists at most (8 bytes each).
+constexpr std::size_t kMostListed = std::size_t{1} << 20;
+
+// Keeps the last window of what was given (two of them, the older dropped when a third would
+// be needed): `bytes` appended to `tail`.
+void keepTail(std::vector<std::uint8_t>& tail, const std::uint8_t* bytes, std::size_t count) {
+    if (count >= kWindow) {
+        tail.assign(bytes + count - kWindow, bytes + count);
+        return;
+    }
+    if (tail.size() + count > 2 * kWindow)
+        tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(kWindow - count));
+    tail.insert(tail.end(), bytes, bytes + count);
+}
+
+// Looks at bytes the range gave: the checksum, the places rows may start, the last window;
+// `second`, while the window is unknown, is the second inflater's view of the same bytes.
+// False when they show damage (the range's end is set).
+bool take(Job& job, Range& range, std::uint8_t* bytes, const std::uint8_t* second, std::size_t count) {
+    if (range.given + count > job.expected) {
+        range.end = Range::End::damaged;  // more than the header implies
+        return false;
+    }
+    keepRowStarts(range, job.rowBytes, bytes, second, count);
+    if (range.copiedRowStarts.size() > kMostListed || (second && range.given + count > UINT32_MAX)) {
+        range.end = Range::End::doubt;  // a window that stays unknown for very long
+        return false;
+    }
+    if (range.rowStarts.empty()) {
+        range.end = Range::End::damaged;  // some row has an unknown filter type
+        return false;
+    }
+    if (second) {
+        keepTail(range.tail, bytes, count);
+        keepTail(range.tailSecond, second, count);
+        // A copied byte counts as zero in the checksum, its share added once the window is known.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (bytes[i] == second[i]) continue;
+            const std::uint16_t index = copiedIndex(bytes[i], second[i]);
+            ++range.copies[index];
+            range.places[index] = static_cast<std::uint32_t>((range.places[index] + (range.given + i) % kAdlerBase) % kAdlerBase);
+            bytes[i] = 0;
+        }
+    } else {
+        keepTail(range.tail, bytes, count);
+    }
+    range.adler = isal_adler32(range.adler, bytes, count);
+    range.given += count;
+    return true;
+}
+
+// The stream's checksum follows its last block on the next byte boundary, `at`, and ends the data.
+Range::End trailerAt(const Job& job, std::uint64_t at, std::uint32_t& trailer) {
+    if (at + 4 != job.stream.length()) return Range::End::damaged;
+    std::uint8_t stored[4];
+    job.stream.read(at, stored, 4);
+    trailer = be32(stored);
+    return Range::End::streamEnd;
 }
 
 // zlib's raw inflaters, which stop at every block boundary and take a made-up window.
@@ -212,79 +307,42 @@ public:
     z_stream& operator[](int i) { return z_[i]; }
 
 private:
-    z_stream z_[3] = {};
+    z_stream z_[2] = {};
     int made_ = 0;
 };
 
-// Looks at bytes given with the window known: the checksum, the places rows may start, the
-// last window. False when they show damage, or the check was given up (the range's end is set).
-bool take(Job& job, Range& range, const std::uint8_t* bytes, std::size_t count) {
-    if (range.first.size() + range.streamed + count > job.expected) {
-        range.end = Range::End::damaged;  // more than the header implies
-        return false;
-    }
-    if (job.abandoned.load(std::memory_order_relaxed)) {
-        range.end = Range::End::doubt;
-        return false;
-    }
-    range.adler = isal_adler32(range.adler, bytes, count);
-    keepRowStarts(range.rowStarts, job.rowBytes, range.streamed, bytes, count);
-    if (range.rowStarts.empty()) {
-        range.end = Range::End::damaged;  // some row has an unknown filter type
-        return false;
-    }
-    range.streamed += count;
-    if (count >= kWindow) {
-        range.tail.assign(bytes + count - kWindow, bytes + count);
-    } else {
-        // Grows to two windows before the older one is dropped: few bytes are moved.
-        if (range.tail.size() + count > 2 * kWindow)
-            range.tail.erase(range.tail.begin(), range.tail.end() - static_cast<std::ptrdiff_t>(kWindow - count));
-        range.tail.insert(range.tail.end(), bytes, bytes + count);
-    }
-    return true;
-}
-
-// The stream's checksum follows its last block on the next byte boundary, `at`, and ends the data.
-Range::End trailerAt(const Job& job, std::uint64_t at, std::uint32_t& trailer) {
-    if (at + 4 != job.stream.length()) return Range::End::damaged;
-    std::uint8_t stored[4];
-    job.stream.read(at, stored, 4);
-    trailer = be32(stored);
-    return Range::End::streamEnd;
-}
-
-// Inflates range `k` (k > 0) from its start with three made-up windows until a block boundary
-// where the window is known; false when the range ended before (its end is set). `bit` becomes
-// that boundary, `next` the first later range not yet passed.
+// Inflates range `k` (k > 0) from its start with two made-up windows until a block boundary
+// where the last window it gave is all known; false when the range ended before (its end is
+// set). `bit` becomes that boundary, `next` the first later range not yet passed.
 bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t& next) {
     Range& range = job.ranges[k];
     const std::uint64_t length = job.stream.length();
     const std::uint64_t startBit = bit;
-    Inflaters z(3);
-    // A byte copied from the window differs between the first and the third, and the first two
-    // name where in the window it lies.
+    Inflaters z(2);
     std::vector<std::uint8_t> window(kWindow);
-    for (int which = 0; which < 3; ++which) {
-        for (std::size_t i = 0; i < kWindow; ++i)
-            window[i] = static_cast<std::uint8_t>(which == 0 ? i : which == 1 ? i >> 8 : ~i);
+    for (int which = 0; which < 2; ++which) {
+        for (std::size_t i = 0; i < kWindow; ++i) window[i] = madeUp(which, i);
         if (inflateSetDictionary(&z[which], window.data(), kWindow) != Z_OK) throw std::bad_alloc();
     }
+    range.copies.assign(kWindow, 0);
+    range.places.assign(kWindow, 0);
+    range.lastListed.assign(static_cast<std::size_t>(job.rowBytes), 0xffff);  // no index is that high
     std::uint64_t fed = startBit / 8;
     if (startBit % 8) {
         std::uint8_t byte = 0;
         job.stream.read(fed, &byte, 1);
         const int used = static_cast<int>(startBit % 8);
-        for (int i = 0; i < 3; ++i) inflatePrime(&z[i], 8 - used, byte >> used);
+        for (int i = 0; i < 2; ++i) inflatePrime(&z[i], 8 - used, byte >> used);
         ++fed;
     }
 
     std::vector<std::uint8_t> in(kIn + kLookahead), header;
     std::uint64_t inStart = 0;
     std::size_t inCount = 0, inFed = 0;
-    std::unique_ptr<std::uint8_t[]> out[3];
+    std::unique_ptr<std::uint8_t[]> out[2];
     for (auto& buffer : out) buffer.reset(new std::uint8_t[kOut]);
-    std::int64_t lastUnknown = -1;
+    // Where the last byte copied from the window was given, plus one; 0 for none yet.
+    std::uint64_t copiedUntil = 0;
     // A full output buffer may leave output to give with no input left.
     bool outputFull = false;
 
@@ -307,6 +365,7 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
         return type != 2 || DeflateBlockHeader::isStrictDynamic(bytes, count, from);
     };
 
+    trackRowStarts(range, job.rowBytes);
     for (;;) {
         if (z[0].avail_in == 0 && !outputFull) {
             if (fed >= length) {
@@ -317,14 +376,14 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
             inFed = static_cast<std::size_t>(std::min<std::uint64_t>(kIn, length - fed));
             inCount = static_cast<std::size_t>(std::min<std::uint64_t>(kIn + kLookahead, length - fed));
             job.stream.read(inStart, in.data(), inCount);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 z[i].next_in = in.data();
                 z[i].avail_in = static_cast<uInt>(inFed);
             }
             fed += inFed;
         }
         int result = Z_OK;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             z[i].next_out = out[i].get();
             z[i].avail_out = static_cast<uInt>(kOut);
             const int r = inflate(&z[i], Z_BLOCK);
@@ -342,19 +401,12 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
         }
         const std::size_t produced = kOut - z[0].avail_out;
         outputFull = produced == kOut;
-        if (range.first.size() + produced > job.expected) {
-            range.end = Range::End::damaged;  // more than the header implies
-            return false;
-        }
-        range.first.insert(range.first.end(), out[0].get(), out[0].get() + produced);
-        range.second.insert(range.second.end(), out[1].get(), out[1].get() + produced);
-        range.third.insert(range.third.end(), out[2].get(), out[2].get() + produced);
-        const std::size_t before = range.first.size() - produced;
         for (std::size_t i = produced; i-- > 0;)
-            if (out[0][i] != out[2][i]) {
-                lastUnknown = static_cast<std::int64_t>(before + i);
+            if (out[0][i] != out[1][i]) {
+                copiedUntil = range.given + i + 1;
                 break;
             }
+        if (produced > 0 && !take(job, range, out[0].get(), out[1].get(), produced)) return false;
 
         const std::uint64_t at = 8 * (inStart + (inFed - z[0].avail_in)) - static_cast<std::uint64_t>(z[0].data_type & 63);
         // After the last block's end the raw inflater reads nothing more: the stream has ended.
@@ -362,14 +414,7 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
             range.end = trailerAt(job, (at + 7) / 8, range.trailer);
             return false;
         }
-        if (!(z[0].data_type & 128)) {
-            if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
-                job.abandoned.store(true);
-                range.end = Range::End::doubt;  // the window stays unknown too long
-                return false;
-            }
-            continue;
-        }
+        if (!(z[0].data_type & 128)) continue;
         // A block boundary: where a later range may start.
         while (next < job.ranges.size() && at >= 8 * job.ranges[next].nominal) {
             const auto& start = startOf(job, next);
@@ -385,17 +430,13 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
             range.end = Range::End::doubt;
             return false;
         }
-        const std::int64_t have = static_cast<std::int64_t>(range.first.size());
-        if (have >= static_cast<std::int64_t>(kWindow) && lastUnknown < have - static_cast<std::int64_t>(kWindow)) {
-            // The window now holds real bytes only: the rest is inflated with it.
-            range.tail.assign(range.first.end() - kWindow, range.first.end());
+        if (range.given >= kWindow && copiedUntil <= range.given - kWindow) {
+            // The last window holds real bytes only: the rest is inflated with it.
+            range.tail.erase(range.tail.begin(), range.tail.end() - kWindow);
+            range.tailSecond = {};
+            range.lastListed = {};
             bit = at;
             return true;
-        }
-        if (range.first.size() > job.settings.keptLimit || job.abandoned.load(std::memory_order_relaxed)) {
-            job.abandoned.store(true);
-            range.end = Range::End::doubt;
-            return false;
         }
     }
 }
@@ -407,8 +448,7 @@ bool inflateUntilKnown(Job& job, std::size_t k, std::uint64_t& bit, std::size_t&
 void inflateKnown(Job& job, std::size_t k, std::uint64_t bit, std::size_t next) {
     Range& range = job.ranges[k];
     const std::uint64_t length = job.stream.length();
-    range.streaming = true;
-    trackRowStarts(range, job.rowBytes);
+    if (range.rowStarts.empty()) trackRowStarts(range, job.rowBytes);
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());
     state->crc_flag = ISAL_DEFLATE;
@@ -463,7 +503,7 @@ void inflateKnown(Job& job, std::size_t k, std::uint64_t bit, std::size_t next) 
                 return;
             }
             const std::size_t produced = kOut - state->avail_out;
-            if (produced > 0 && !take(job, range, out.get(), produced)) return;
+            if (produced > 0 && !take(job, range, out.get(), nullptr, produced)) return;
             if (state->avail_out > 0) break;  // all it could give from the input it has
         }
         if (state->block_state == ISAL_BLOCK_INPUT_DONE || state->block_state == ISAL_BLOCK_FINISH) {
@@ -525,27 +565,43 @@ bool settle(Job& job) {
     for (std::size_t k = 0;;) {
         Range& range = job.ranges[k];
         if (range.end != Range::End::landed && range.end != Range::End::streamEnd) return false;
-        // The bytes given before the window was known: those copied from it are filled in.
-        auto& bytes = range.first;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == range.third[i]) continue;
-            const std::uint64_t index = bytes[i] | (std::uint64_t{range.second[i]} << 8);
+        // The window's byte at `index`, or none before the stream's start.
+        auto windowByte = [&](std::uint16_t index) -> std::optional<std::uint8_t> {
             const std::uint64_t back = kWindow - index;
-            if (back > given) return false;  // a copy from before the stream's start
-            bytes[i] = history[history.size() - back];
+            if (back > given) return std::nullopt;
+            return history[history.size() - back];
+        };
+        // The bytes copied from the window add their share to the checksum.
+        std::uint64_t sum1 = range.adler & 0xffff, sum2 = range.adler >> 16;
+        const std::uint64_t count = range.given % kAdlerBase;
+        for (std::size_t index = 0; index < range.copies.size(); ++index) {
+            if (range.copies[index] == 0) continue;
+            const auto value = windowByte(static_cast<std::uint16_t>(index));
+            if (!value) return false;  // a copy from before the stream's start
+            const std::uint64_t copies = range.copies[index] % kAdlerBase;
+            sum1 += copies * *value;
+            sum2 += (count * copies % kAdlerBase + kAdlerBase - range.places[index]) % kAdlerBase * *value;
         }
-        adler = isal_adler32(adler, bytes.data(), bytes.size());
-        for (std::uint64_t at = (rowBytes - given % rowBytes) % rowBytes; at < bytes.size(); at += rowBytes)
-            if (bytes[at] > 4) return false;
-        given += bytes.size();
-        if (range.streamed > 0) {
-            const std::uint32_t place = static_cast<std::uint32_t>((rowBytes - given % rowBytes) % rowBytes);
-            if (!std::binary_search(range.rowStarts.begin(), range.rowStarts.end(), place)) return false;
-            adler = adlerCombine(adler, range.adler, range.streamed);
-            given += range.streamed;
+        const auto rangeAdler = static_cast<std::uint32_t>((sum1 % kAdlerBase) | ((sum2 % kAdlerBase) << 16));
+        adler = adlerCombine(adler, rangeAdler, range.given);
+        // A row starts where the bytes given before put it.
+        const auto place = static_cast<std::uint32_t>((rowBytes - given % rowBytes) % rowBytes);
+        if (range.given > 0 && !std::binary_search(range.rowStarts.begin(), range.rowStarts.end(), place)) return false;
+        for (const auto& [at, index] : range.copiedRowStarts) {
+            if (at != place) continue;
+            const auto value = windowByte(index);
+            if (!value || *value > 4) return false;
         }
+        // The last window given, its copied bytes filled in, for the range after.
+        std::vector<std::uint8_t> last = range.tail;
+        for (std::size_t i = 0; i < range.tailSecond.size(); ++i) {
+            if (last[i] == range.tailSecond[i]) continue;
+            const auto value = windowByte(copiedIndex(last[i], range.tailSecond[i]));
+            if (!value) return false;
+            last[i] = *value;
+        }
+        given += range.given;
         if (given > job.expected) return false;
-        const auto& last = range.streaming ? range.tail : bytes;
         history.insert(history.end(), last.end() - static_cast<std::ptrdiff_t>(std::min(last.size(), kWindow)), last.end());
         if (history.size() > kWindow) history.erase(history.begin(), history.end() - kWindow);
         if (range.end == Range::End::streamEnd) return given == job.expected && adler == range.trailer;
@@ -614,7 +670,8 @@ void PngParallelCheck::check(const EncodedBytes& bytes, const std::vector<PngDat
         return checkInOrder(stream, imageData);
     }
     const std::size_t count = static_cast<std::size_t>(helpers) + 1;
-    auto job = std::make_shared<Job>(stream, imageData.expectedSize(), rowBytes, s, count);
+    auto job = std::make_shared<Job>(stream, imageData.expectedSize(), rowBytes, count);
+    job->scanWindow = s.scanWindow;
     for (std::size_t k = 0; k < count; ++k) {
         job->ranges[k].nominal = stream.length() * k / count;
         job->ranges[k].share = stream.length() * (k + 1) / count - job->ranges[k].nominal;

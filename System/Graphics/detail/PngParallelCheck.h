@@ -16,18 +16,20 @@ struct PngDataPiece {
 
 // The check of a large PNG's compressed image data on several cores. The stream is cut into
 // ranges; each range after the first starts at a place where a block header can be read, found
-// by looking, and is inflated without knowing the 32 KiB before it: three zlib inflaters, each
+// by looking, and is inflated without knowing the 32 KiB before it: two zlib inflaters, each
 // primed with a different made-up window, tell which bytes came from that window and from
-// where, until a block ends with a whole window of real bytes behind it. From there ISA-L
-// inflates the rest with that window, as the check on one core does, fed up to the byte that
-// holds the next range's start: it then stands between two blocks exactly there, or that start
-// was no block's and it goes on. In order, each range's unknown bytes are then filled from the
-// range before, and the checksum, the size and every row's filter type are checked as
-// PngImageData checks them. A range is used only when the range before ends exactly where it
-// starts, so each is read as the whole stream is. Whatever this check cannot settle (a small
-// stream, an interlaced picture, few spare cores, a header that inflaters might read
-// differently, a window that stays unknown, any fault) is settled by PngImageData fed the same
-// bytes: the two never differ on what they accept.
+// where. Those bytes are kept not as bytes but as what the checksum needs of them (how many
+// copy each index of the window, and where) and, where a row may start, as a short list, until
+// a block ends with a whole window of real bytes behind it. From there ISA-L inflates the rest
+// with that window, as the check on one core does, fed up to the byte that holds the next
+// range's start: it then stands between two blocks exactly there, or that start was no block's
+// and it goes on. In order, each range's copied bytes are then read from the range before, and
+// the checksum, the size and every row's filter type are checked as PngImageData checks them.
+// A range is used only when the range before ends exactly where it starts, so each is read as
+// the whole stream is. Whatever this check cannot settle (a small stream, a stream of mostly
+// copies, an interlaced picture, few spare cores, a header that inflaters might read
+// differently, any fault) is settled by PngImageData fed the same bytes: the two never differ
+// on what they accept.
 class PngParallelCheck {
 public:
     struct Settings {
@@ -37,12 +39,9 @@ public:
         std::uint64_t smallestRange = std::uint64_t{1} << 20;
         // How far past a range's nominal start a block header is looked for.
         std::uint64_t scanWindow = std::uint64_t{512} << 10;
-        // How much output a range keeps while its window is still unknown. A picture of grain
-        // learns its window in well under 100 KB; a photograph's copies keep it unknown for
-        // megabytes, and it is left to the check on one core.
-        std::uint64_t keptLimit = std::uint64_t{256} << 10;
         // A stream smaller than this share of the picture is mostly copies, which keep a
-        // range's window unknown (a photograph, a drawing): it goes to one core at once.
+        // range's window unknown (a photograph, a drawing), so that zlib inflates all of it
+        // twice: one core does it sooner.
         double fewestCompressedPerInflated = 0.6;
         // Fewer threads than this, the calling one included, and one core does it all.
         unsigned fewestThreads = 3;

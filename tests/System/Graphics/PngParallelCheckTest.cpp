@@ -34,7 +34,6 @@ PngParallelCheck::Settings inRanges(unsigned ranges = 0) {
     s.smallestFile = 0;
     s.smallestRange = 2048;
     s.scanWindow = 16384;
-    s.keptLimit = 256 << 10;
     s.fewestCompressedPerInflated = 0;
     s.fewestThreads = 2;
     s.mostRanges = ranges;
@@ -185,9 +184,10 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
         beforeStart = pngOf(zlibOf(out, all), static_cast<std::uint32_t>(all.size() / kRowBytes));
     }
 
-    // Every row the same: the copies never let a range learn its window.
+    // Every row the same: the copies never let a range learn its window. Ten times as tall, so
+    // that what little it deflates to still makes several ranges.
     std::string sameRows;
-    for (std::uint32_t y = 0; y < kHeight; ++y) sameRows += raw.substr(0, kRowBytes);
+    for (std::uint32_t y = 0; y < 10 * kHeight; ++y) sameRows += raw.substr(0, kRowBytes);
 
     const struct {
         const char* what;
@@ -219,7 +219,7 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
         {"copies from before the stream's start", beforeStart, false, false},
         {"a header declaring a 256-byte window", pngOf(std::string("\x08\x1d", 2) + level6.substr(2)), true, false},
         {"a header asking for a preset dictionary", pngOf(std::string("\x78\xbb", 2) + level6.substr(2)), false, false},
-        {"a window that never becomes known", pngOf(zlibOf(rawDeflate(sameRows, 9, 1), sameRows)), true, false},
+        {"a window that never becomes known", pngOf(zlibOf(rawDeflate(sameRows, 9, 1), sameRows), 10 * kHeight), true, true},
     };
     for (unsigned ranges : {2u, 0u}) {
         for (const auto& c : cases) {
