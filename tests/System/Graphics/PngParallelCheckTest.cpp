@@ -101,10 +101,10 @@ std::string zlibOf(const std::string& deflated, const std::string& raw) {
     return std::string("\x78\x9c", 2) + deflated + bigEndian32(adler(raw));
 }
 
-// The picture's file, its data over IDAT chunks of 8 KiB.
-std::string pngOf(const std::string& zlib, std::uint32_t height = kHeight) {
+// The picture's file, its data over IDAT chunks of 8 KiB (or of `chunk` bytes).
+std::string pngOf(const std::string& zlib, std::uint32_t height = kHeight, std::size_t chunk = 8192) {
     std::vector<std::string> chunks{pngHeaderChunk(kWidth, height, 8, 2)};
-    for (std::size_t at = 0; at < zlib.size(); at += 8192) chunks.push_back(pngChunk("IDAT", zlib.substr(at, 8192)));
+    for (std::size_t at = 0; at < zlib.size(); at += chunk) chunks.push_back(pngChunk("IDAT", zlib.substr(at, chunk)));
     return pngFile(chunks);
 }
 
@@ -200,6 +200,9 @@ TEST_F(PngParallelCheckTest, EveryWholeOrDamagedStreamGetsTheVerdictOfTheCheckOn
         {"zlib, level 6", pngOf(level6), true, true},
         {"zlib, level 9", pngOf(zlibOf(rawDeflate(raw, 9), raw)), true, true},
         {"zlib, small blocks", pngOf(zlibOf(rawDeflate(raw, 6, 1), raw)), true, true},
+        {"one IDAT chunk", pngOf(level6, kHeight, level6.size()), true, true},
+        {"IDAT chunks of 97 bytes", pngOf(level6, kHeight, 97), true, true},
+        {"IDAT chunks of 97 bytes, a bit flipped", pngOf(flipBit(level6, middle), kHeight, 97), false, false},
         {"our own writer's", written, true, true},
         {"stored blocks", pngOf(zlibStored(raw)), true, true},
         {"fixed-Huffman blocks", pngOf(zlibOf(rawDeflate(raw, 6, 8, Z_FIXED), raw)), true, true},
