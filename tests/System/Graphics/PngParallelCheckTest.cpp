@@ -1,13 +1,14 @@
 // The PNG check on several cores must say exactly what the check on one core says, whole or
 // damaged, wherever in the stream the damage lies. The pictures are small; the check is told to
-// cut them into ranges of a few kilobytes, so every case goes through the ranges.
+// cut them into ranges of a few kilobytes, so every case goes through the ranges (and, where
+// the table says so, must be settled there, not handed back to the check on one core).
 #include <zlib.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
