@@ -77,8 +77,12 @@ def wait_until(done, what, bound=20.0):
 
 
 def read_back():
-    return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "image/png"],
-                          stdout=subprocess.PIPE, stderr=quiet).stdout
+    # xclip waits for ever on an owner that went without answering: such a read is an empty one.
+    try:
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "image/png"],
+                              stdout=subprocess.PIPE, stderr=quiet, timeout=5).stdout
+    except subprocess.TimeoutExpired:
+        return b""
 
 
 def until_read(expected):

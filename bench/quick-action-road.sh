@@ -68,7 +68,7 @@ echo "load before: $(uptime)"
 
 # --- time -------------------------------------------------------------------------------
 python3 - "$RIVELLE" "$WORK" <<'PY'
-import filecmp, os, shlex, shutil, statistics, subprocess, sys, time
+import filecmp, os, shlex, shutil, statistics, subprocess, sys, threading, time
 
 rivelle, work = sys.argv[1], sys.argv[2]
 runs, runs64 = int(os.environ["RUNS"]), int(os.environ["RUNS64"])
@@ -86,6 +86,23 @@ def run(argv):
     _, status = os.waitpid(spawn(argv), 0)
     return os.waitstatus_to_exitcode(status)
 
+def read_once(argv, stdout, bound=5.0):
+    """One xclip read, ended after `bound` seconds: xclip waits for ever on an owner that went
+    without answering. Its exit status (killed: not 0)."""
+    pid = spawn(argv, stdout)
+    watchdog = threading.Timer(bound, lambda: os.kill(pid, 9))
+    watchdog.start()
+    _, status = os.waitpid(pid, 0)
+    watchdog.cancel()
+    return os.waitstatus_to_exitcode(status)
+
+def xclip_out(argv):
+    """What an xclip read prints, b"" when it fails or hangs."""
+    try:
+        return subprocess.run(argv, capture_output=True, timeout=5).stdout
+    except subprocess.TimeoutExpired:
+        return b""
+
 def shell(command):
     return run(["sh", "-c", command])
 
@@ -93,8 +110,8 @@ def read_back(size, bound=20.0):
     """Reads the clipboard's PNG until it has `size` bytes (an owner may still be loading)."""
     deadline = time.perf_counter() + bound
     while time.perf_counter() < deadline:
-        _, status = os.waitpid(spawn(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], out), 0)
-        if os.waitstatus_to_exitcode(status) == 0 and os.path.getsize(out) == size:
+        status = read_once(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], out)
+        if status == 0 and os.path.getsize(out) == size:
             return True
     return False
 
@@ -107,15 +124,18 @@ def no_owner():
     pid = spawn(["xclip", "-selection", "clipboard", "-i", "-quiet", taken_file])
     deadline = time.perf_counter() + 10
     while time.perf_counter() < deadline:
-        if subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout == b"taken\n":
+        if xclip_out(["xclip", "-o", "-selection", "clipboard"]) == b"taken\n":
             break
     os.kill(pid, 15)
     os.waitpid(pid, 0)
     deadline = time.perf_counter() + 10
     while time.perf_counter() < deadline:
-        if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
-                          capture_output=True).returncode != 0:
-            return
+        try:
+            if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                              capture_output=True, timeout=5).returncode != 0:
+                return
+        except subprocess.TimeoutExpired:
+            pass  # an owner that went without answering: ask again
 
 def owner_running(serve):
     """An owner already serves a small image: Rivelle's helper, or an xclip."""
@@ -133,8 +153,8 @@ def reference(label, steps):
         run(step)
     path = os.path.join(work, "expected-" + label + ".png")
     for _ in range(2000):
-        if subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"],
-                          stdout=open(path, "wb")).returncode == 0 and os.path.getsize(path) > 100:
+        if read_once(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], path) == 0 and \
+                os.path.getsize(path) > 100:
             break
     print(f"reference {label}: {os.path.getsize(path)} bytes", file=sys.stderr, flush=True)
     # Ours and the peer's PNG of the same photo differ in bytes, not in pixels.
