@@ -26,12 +26,12 @@ WORK=$(mktemp -d /tmp/corvale-clipboard-bench-XXXXXX)
 XVFB_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  rm -rf "$WORK" ${RUNTIME:+"$RUNTIME"}
 }
 trap cleanup EXIT
 start_xvfb 80 89
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR="$WORK/runtime"
+RUNTIME=""
+make_runtime "$WORK"
 unset CORVALE_PLATFORM WAYLAND_DISPLAY
 
 cd "$WORK"

@@ -46,14 +46,7 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb 90 99
 unset CORVALE_PLATFORM WAYLAND_DISPLAY
-# The pasteboard lives in the runtime folder, which is memory (tmpfs) on a desktop.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  RUNTIME=$(mktemp -d /dev/shm/corvale-road-XXXXXX)
-else
-  RUNTIME="$WORK/runtime"
-  mkdir -m 700 "$RUNTIME"
-fi
-export XDG_RUNTIME_DIR="$RUNTIME"
+make_runtime "$WORK"
 
 # --- samples ----------------------------------------------------------------------------
 cd "$WORK"

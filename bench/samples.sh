@@ -24,6 +24,16 @@ start_xvfb() {  # start_xvfb <first> <last>: when DISPLAY is unset, a server on 
   echo "no X server could be started on :$1 to :$2" >&2
   return 1
 }
+make_runtime() {  # make_runtime <work folder>: a private runtime folder for the pasteboard; sets RUNTIME
+  # In memory (tmpfs) where the machine offers it, as a desktop's runtime folder is.
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    RUNTIME=$(mktemp -d /dev/shm/corvale-bench-XXXXXX)
+  else
+    RUNTIME="$1/runtime"
+    mkdir -m 700 "$RUNTIME"
+  fi
+  export XDG_RUNTIME_DIR="$RUNTIME"
+}
 noise() {  # noise <w> <h> <sigma> <out>: three bands of independent grain around mid-grey
   vips gaussnoise r.v "$1" "$2" --sigma "$3" --mean 128
   vips gaussnoise g.v "$1" "$2" --sigma "$3" --mean 128

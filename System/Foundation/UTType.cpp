@@ -1,6 +1,7 @@
 #include "System/Foundation/UTType.h"
 
 #include "System/Base/Fatal.h"
+#include "System/Foundation/BundledModule.h"
 
 #include <fcntl.h>
 #include <magic.h>
@@ -278,6 +279,32 @@ std::optional<std::string> knownImageType(std::string_view head) {
     return std::nullopt;
 }
 
+// libmagic and the compression libraries it links are opened when a file is first sniffed,
+// not when a program starts: the images a quick action is handed never need it.
+#define CORVALE_MAGIC_FUNCTIONS(F) F(magic_open) F(magic_load) F(magic_close) F(magic_buffer)
+
+struct Magic {
+    CORVALE_MAGIC_FUNCTIONS(CORVALE_LIBRARY_FUNCTION)
+    SystemLibrary library{CORVALE_MAGIC_SONAME};
+    magic_t cookie = nullptr;
+
+    Magic() {
+        CORVALE_MAGIC_FUNCTIONS(CORVALE_BIND_LIBRARY_FUNCTION)
+        if (!library.isLoaded()) return;
+        cookie = magic_open(MAGIC_MIME_TYPE);
+        if (cookie != nullptr && magic_load(cookie, nullptr) != 0) {
+            magic_close(cookie);
+            cookie = nullptr;
+        }
+    }
+
+    // Null when libmagic or its database cannot be used.
+    static const Magic* shared() {
+        static const Magic magic;
+        return magic.cookie ? &magic : nullptr;
+    }
+};
+
 // The content's MIME type as libmagic reads it from the first bytes of an open file.
 // libmagic handles are not thread-safe, so one handle serves the process under a lock.
 std::optional<std::string> sniffMIMEType(int fd) {
@@ -290,17 +317,10 @@ std::optional<std::string> sniffMIMEType(int fd) {
     if (head.size() == kSignatureBytes && !readHead(fd, head, kSniffBytes)) return std::nullopt;
 
     static std::mutex lock;
-    static magic_t cookie = [] {
-        magic_t m = magic_open(MAGIC_MIME_TYPE);
-        if (m != nullptr && magic_load(m, nullptr) != 0) {
-            magic_close(m);
-            m = nullptr;
-        }
-        return m;
-    }();
+    static const Magic* magic = Magic::shared();
     std::lock_guard guard(lock);
-    if (cookie == nullptr) return std::nullopt;
-    const char* mime = magic_buffer(cookie, head.data(), head.size());
+    if (magic == nullptr) return std::nullopt;
+    const char* mime = magic->magic_buffer(magic->cookie, head.data(), head.size());
     if (mime == nullptr || std::string_view(mime).find('/') == std::string_view::npos) {
         return std::nullopt;
     }
