@@ -13,6 +13,7 @@
 #include "System/AppKit/DesktopClipboard.h"
 #include "System/AppKit/NSPasteboardType.h"
 #include "System/AppKit/ProcessLauncher.h"
+#include "System/Dispatch/DispatchQueue.h"
 #include "System/Foundation/RunningExecutable.h"
 
 namespace sys {
@@ -144,10 +145,18 @@ void DesktopClipboardBackend::announce() const {
 }
 
 FileDescriptor DesktopClipboardBackend::prepareForWriting() {
-    std::lock_guard lock(ownerMutex_);
     // The owner watches the store's folder from its start, before our first write makes it.
     FileDescriptor folder = store_.prepareFolder();
-    if (!owner_) startOwner(true);
+    auto start = [](const DesktopClipboardBackend& backend) {
+        std::lock_guard lock(backend.ownerMutex_);
+        if (!backend.owner_) backend.startOwner(true);
+    };
+    // Started on a worker, so the writer goes on to its files meanwhile; a write that comes
+    // first waits for it on the owner's mutex, or starts an owner itself.
+    if (auto self = weak_from_this().lock())
+        DispatchQueue::global(QoS::userInitiated).async([self, start] { start(*self); });
+    else
+        start(*this);
     return folder;
 }
 

@@ -21,7 +21,7 @@ namespace sys {
 // Reads come from the store while our owner holds the selection; when another application
 // owns it, they come from the desktop (through the helper), and the store's change count
 // moves on once to mark that change.
-class DesktopClipboardBackend : public PasteboardBackend {
+class DesktopClipboardBackend : public PasteboardBackend, public std::enable_shared_from_this<DesktopClipboardBackend> {
 public:
     // `helper` is the corvale-clipboard executable; `display` the X11 display it serves.
     DesktopClipboardBackend(std::string name, std::string display, std::filesystem::path helper,
