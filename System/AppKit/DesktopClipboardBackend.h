@@ -45,8 +45,8 @@ public:
     bool addTypes(int changeCount, std::size_t index, const std::vector<std::string>& types) override;
     bool setData(int changeCount, std::size_t index, const std::string& type,
                  std::shared_ptr<const PasteboardData> data) override;
-    // Starts an owner now when none runs; it connects to the desktop while our bytes are
-    // made, and takes the clipboard when our write is in the store.
+    // Starts an owner when none runs, on a worker; it connects to the desktop while our bytes
+    // are made, and takes the clipboard when our write is in the store. The store's folder.
     FileDescriptor prepareForWriting() override;
 
 private:

@@ -1,9 +1,9 @@
-#include "System/AppKit/detail/NSImageCopyAhead.h"
 #include "System/AppKit/NSPasteboard.h"
 
 #include <cstdio>
 #include <map>
 
+#include "System/AppKit/detail/NSImageCopyAhead.h"
 #include "System/AppKit/NSImage.h"
 #include "System/AppKit/PlatformIntegration.h"
 #include "System/Graphics/ImageFormat.h"

@@ -140,16 +140,12 @@ void checkPng(const EncodedBytes& bytes) {
             if (dataEnded) pngDamaged("its image data is split by other chunks");
             if (colourIndexed && !palette) pngDamaged("its palette is missing");
             inData = true;
-            if (inRanges) {
-                if (chunk.length > 0) pieces.push_back({reader.position(), chunk.length});
-                reader.stream(chunk.length,
-                              [&](const std::uint8_t* piece, std::size_t n) { crc = crc32_gzip_refl(crc, piece, n); });
-            } else {
-                reader.stream(chunk.length, [&](const std::uint8_t* piece, std::size_t n) {
-                    crc = crc32_gzip_refl(crc, piece, n);
-                    imageData->feed(piece, n);
-                });
-            }
+            // In ranges, the data is inflated once the pieces are known; else as it is read.
+            if (inRanges && chunk.length > 0) pieces.push_back({reader.position(), chunk.length});
+            reader.stream(chunk.length, [&](const std::uint8_t* piece, std::size_t n) {
+                crc = crc32_gzip_refl(crc, piece, n);
+                if (!inRanges) imageData->feed(piece, n);
+            });
         } else if (name == "IHDR") {
             const std::uint8_t* data = reader.take(13);
             crc = crc32_gzip_refl(crc, data, 13);

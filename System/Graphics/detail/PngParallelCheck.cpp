@@ -15,7 +15,6 @@
 
 #include "System/Dispatch/DispatchQueue.h"
 #include "System/Foundation/FileDescriptor.h"
-#include "System/Graphics/detail/Adler32.h"
 #include "System/Graphics/detail/Bytes.h"
 #include "System/Graphics/detail/DeflateBlockHeader.h"
 #include "System/Graphics/detail/EncodedBytes.h"
@@ -115,6 +114,9 @@ private:
     std::uint64_t length_ = 0;
     FileDescriptor file_;
 };
+
+// zlib combines checksums of pieces as long as a stream may be.
+static_assert(sizeof(z_off_t) >= sizeof(std::uint64_t));
 
 // Adler-32's modulus.
 constexpr std::uint32_t kAdlerBase = 65521;
@@ -583,7 +585,7 @@ bool settle(Job& job) {
             sum2 += (count * copies % kAdlerBase + kAdlerBase - range.places[index]) % kAdlerBase * *value;
         }
         const auto rangeAdler = static_cast<std::uint32_t>((sum1 % kAdlerBase) | ((sum2 % kAdlerBase) << 16));
-        adler = adlerCombine(adler, rangeAdler, range.given);
+        adler = static_cast<std::uint32_t>(adler32_combine(adler, rangeAdler, static_cast<z_off_t>(range.given)));
         // A row starts where the bytes given before put it.
         const auto place = static_cast<std::uint32_t>((rowBytes - given % rowBytes) % rowBytes);
         if (range.given > 0 && !std::binary_search(range.rowStarts.begin(), range.rowStarts.end(), place)) return false;

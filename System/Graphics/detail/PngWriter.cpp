@@ -2,6 +2,7 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include "System/Dispatch/DispatchQueue.h"
-#include "System/Graphics/detail/Adler32.h"
 
 namespace sys::detail {
 
@@ -238,7 +238,8 @@ bool PngWriter::drain(bool all) {
             inOrder.pop_front();
             lock.unlock();
             const bool good = band->good && sink_.write(band->chunk.data(), band->chunk.size());
-            adler_ = adlerCombine(adler_, band->adler, band->rawCount);
+            // Bands are summed apart, on the threads that deflate them.
+            adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, band->adler, static_cast<z_off_t>(band->rawCount)));
             lock.lock();
             if (!good) {
                 failed_ = true;
